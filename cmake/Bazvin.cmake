@@ -1,0 +1,38 @@
+# Helpers shared by every folder of the tree.
+
+set(BAZVIN_WARNINGS -Wall -Wextra -Werror)
+
+# bazvin_library(<target> [DEPS <targets>...])
+# A static library of every .cpp in the calling folder except main.cpp.
+function(bazvin_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${target} STATIC ${sources} ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_options(${target} PRIVATE ${BAZVIN_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# bazvin_program(<target> [DEPS <targets>...]): main.cpp of the calling folder.
+function(bazvin_program target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${BAZVIN_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# bazvin_test(<target> [DEPS <targets>...])
+# One GoogleTest program of every .cpp in the calling test folder, run through CTest.
+function(bazvin_test target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${target} ${sources} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${BAZVIN_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} bazvin_test_main GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()
