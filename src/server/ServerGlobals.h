@@ -2,12 +2,12 @@
 
 // The server link's shared state: one struct, one accessor, so tests can reset it.
 
+#include <cstdint>
 #include <QByteArray>
 #include <QString>
 
-#include <cstdint>
-
-struct ServerGlobals {
+struct ServerGlobals
+{
     // Protocol state of the server link: 0 no link, 7 ready; see the receive state machine.
     int16_t ServerState = 0;
     bool WorkingOnline = false;

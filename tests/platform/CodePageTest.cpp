@@ -12,7 +12,8 @@ TEST(CodePage, EveryByteRoundTrips)
 
 TEST(CodePage, HighControlsAreTheWindowsCharacters)
 {
-    struct Case {
+    struct Case
+    {
         unsigned char byte;
         char16_t unicode;
     };
