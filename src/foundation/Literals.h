@@ -1,0 +1,139 @@
+#pragma once
+
+// The program's built-in texts, stored scrambled: pass each through
+// TextUtils::Unscramble before use. Written by bazvin-scramble from
+// tools/literals.txt; do not edit by hand: change that list and run
+// `cmake --build build --target literals`.
+
+// clang-format off
+namespace Literals {
+
+inline constexpr char SettingsAppName[] = "dX1igYi9";
+inline constexpr char SettingsSection[] = "5X5QGYi96]C";
+inline constexpr char SettingUserName[] = "U]cUgPnEV[E";
+inline constexpr char SettingPassword[] = "EX1M7\\g=gXD";
+inline constexpr char SettingEmail[] = "TYmEVZL";
+inline constexpr char SettingFirstName[] = "dY9I7\\D9VXmU";
+inline constexpr char SettingLastName[] = "D[1MGQnEV[E";
+inline constexpr char SettingCompany[] = "4Xo5GXa9WB";
+inline constexpr char SettingAddress[] = "TXdQgX5M7@";
+inline constexpr char SettingCity[] = "4X9QWB";
+inline constexpr char SettingCountry[] = "4X?Uf_4IWB";
+inline constexpr char SettingState[] = "5\\dEGYE";
+inline constexpr char SettingZip[] = "eZ9A";
+inline constexpr char SettingPhone[] = "EXh=f[E";
+inline constexpr char SettingFax[] = "dY1a";
+inline constexpr char SettingSellerType[] = "5Xe1F[5IE]9AVA";
+inline constexpr char SettingAutostart[] = "T\\5Q6_3QV\\2Q";
+inline constexpr char SettingHintsEnabled[] = "5Xh=7Qhef_4M";
+inline constexpr char SettingIdleInterval[] = "TZd1VQi9GY5IgYa1";
+inline constexpr char SettingReferenceDate[] = "eXeYV]bUf[cUDY1QVA";
+inline constexpr char SettingSearchCity[] = "5XeEgXca4X9QWB";
+inline constexpr char SettingSearchCountry[] = "5XeEgXca4X?Uf_4IWB";
+inline constexpr char SettingSearchState[] = "5XeEgXca5\\dEGYE";
+inline constexpr char SettingChatAccepted[] = "4XhEGQaM6X5AGYeQ";
+inline constexpr char SettingChatWindowShown[] = "4XhEGUgef[d=7Uca6_g9";
+inline constexpr char SettingChatOnTop[] = "4XhEGQo9EY?A";
+inline constexpr char SettingBusyReply[] = "d\\5MWVbUGX<e";
+inline constexpr char SettingNoChatReply[] = "d[OMFZ1QeX5AF_I";
+inline constexpr char SettingMaxTransfers[] = "T[1aE]bEf_cYV]2M";
+inline constexpr char SettingListenPort[] = "D[9MGYe9EX?IGA";
+inline constexpr char SettingMaxDownloadMB[] = "T[1aDY?]f[l=VXD5d@";
+inline constexpr char SettingFileExclusions[] = "dYi1VQ5a6X<U7Xi=f_C";
+inline constexpr char SettingAutomationInterval[] = "T\\5Q6[mEGYi=fSi9GY5IgYa1";
+inline constexpr char SettingAutomationDownloads[] = "T\\5Q6[mEGYi=fSd=7Yn16[aQ7@";
+inline constexpr char SettingUseProxy[] = "U]cUE\\b=G^I";
+inline constexpr char SettingProxyHost[] = "E\\b=G^Ia6_3Q";
+inline constexpr char SettingProxyPort[] = "E\\b=G^YA6_2Q";
+inline constexpr char SettingDefaultTemplate[] = "DYeYV\\e1GUdUV_`1V\\dU";
+inline constexpr char SettingAdNoEmail[] = "TXD96Se5VXi1";
+inline constexpr char SettingAdTerms[] = "TXTQV]b57@";
+inline constexpr char SettingAdPayButton[] = "TXTAV\\IIW]4Q6[N";
+inline constexpr char SettingAdCurrency[] = "TXDMW]2IVYnMWB";
+inline constexpr char DontShowNewAdHint[] = "DYo9GUca6_G9V]GEFQhef_D";
+inline constexpr char DontShowAdsInvisible[] = "DYo9GUca6_GEF]Cef_fe7XiIF[E";
+inline constexpr char DontShowAutostartOffer[] = "DYo9GUca6_GEW]d=7\\dEg\\D=fYfUg@";
+inline constexpr char DontShowPreviewNote[] = "DYo9GUca6_WAgX5YVZ5]d[?QVA";
+inline constexpr char DefaultFileExclusions[] = "b[5aVUl86Xo5EKnIV\\T1b_`efUl87X3IEK>Yf\\S1b[:MEKnMV[T1b[=MVB";
+inline constexpr char AutostartKeyPath[] = "5XoYG]gEgXU1dX1igYi9ES3Ug\\bUf_TYV]2MVZo9EW2UfC";
+inline constexpr char ZoneKeyPath[] = "5XoYG]gEgXU1dX1igYi9ESi9GY5If[5QBTcUG]def[7MEWj=f[5MEOC";
+inline constexpr char OwnAdsFolder[] = "W]cUgHo5WVoEF]C";
+inline constexpr char OwnAdsFolderSlash[] = "W]cUgHo5WVoEF]c<";
+inline constexpr char AdPageName[] = "2[i9FY5ab[8QV[L";
+inline constexpr char DownloadFolder[] = "FY?]f[l=VXD";
+inline constexpr char SavedFolder[] = "7X1YVYD";
+inline constexpr char TemplatesFolder[] = "GYe5GXlEGY5M2C";
+inline constexpr char CustomCategoriesFile[] = "6\\5MGYcEGInQV\\D";
+inline constexpr char TempFile[] = "GYe5GH>QG^D";
+inline constexpr char PriceFormat[] = "CH>@C@";
+
+struct Entry
+{
+    const char* name;
+    const char* scrambled;
+};
+
+// Every literal above, in list order.
+inline constexpr Entry All[] = {
+    {"SettingsAppName", SettingsAppName},
+    {"SettingsSection", SettingsSection},
+    {"SettingUserName", SettingUserName},
+    {"SettingPassword", SettingPassword},
+    {"SettingEmail", SettingEmail},
+    {"SettingFirstName", SettingFirstName},
+    {"SettingLastName", SettingLastName},
+    {"SettingCompany", SettingCompany},
+    {"SettingAddress", SettingAddress},
+    {"SettingCity", SettingCity},
+    {"SettingCountry", SettingCountry},
+    {"SettingState", SettingState},
+    {"SettingZip", SettingZip},
+    {"SettingPhone", SettingPhone},
+    {"SettingFax", SettingFax},
+    {"SettingSellerType", SettingSellerType},
+    {"SettingAutostart", SettingAutostart},
+    {"SettingHintsEnabled", SettingHintsEnabled},
+    {"SettingIdleInterval", SettingIdleInterval},
+    {"SettingReferenceDate", SettingReferenceDate},
+    {"SettingSearchCity", SettingSearchCity},
+    {"SettingSearchCountry", SettingSearchCountry},
+    {"SettingSearchState", SettingSearchState},
+    {"SettingChatAccepted", SettingChatAccepted},
+    {"SettingChatWindowShown", SettingChatWindowShown},
+    {"SettingChatOnTop", SettingChatOnTop},
+    {"SettingBusyReply", SettingBusyReply},
+    {"SettingNoChatReply", SettingNoChatReply},
+    {"SettingMaxTransfers", SettingMaxTransfers},
+    {"SettingListenPort", SettingListenPort},
+    {"SettingMaxDownloadMB", SettingMaxDownloadMB},
+    {"SettingFileExclusions", SettingFileExclusions},
+    {"SettingAutomationInterval", SettingAutomationInterval},
+    {"SettingAutomationDownloads", SettingAutomationDownloads},
+    {"SettingUseProxy", SettingUseProxy},
+    {"SettingProxyHost", SettingProxyHost},
+    {"SettingProxyPort", SettingProxyPort},
+    {"SettingDefaultTemplate", SettingDefaultTemplate},
+    {"SettingAdNoEmail", SettingAdNoEmail},
+    {"SettingAdTerms", SettingAdTerms},
+    {"SettingAdPayButton", SettingAdPayButton},
+    {"SettingAdCurrency", SettingAdCurrency},
+    {"DontShowNewAdHint", DontShowNewAdHint},
+    {"DontShowAdsInvisible", DontShowAdsInvisible},
+    {"DontShowAutostartOffer", DontShowAutostartOffer},
+    {"DontShowPreviewNote", DontShowPreviewNote},
+    {"DefaultFileExclusions", DefaultFileExclusions},
+    {"AutostartKeyPath", AutostartKeyPath},
+    {"ZoneKeyPath", ZoneKeyPath},
+    {"OwnAdsFolder", OwnAdsFolder},
+    {"OwnAdsFolderSlash", OwnAdsFolderSlash},
+    {"AdPageName", AdPageName},
+    {"DownloadFolder", DownloadFolder},
+    {"SavedFolder", SavedFolder},
+    {"TemplatesFolder", TemplatesFolder},
+    {"CustomCategoriesFile", CustomCategoriesFile},
+    {"TempFile", TempFile},
+    {"PriceFormat", PriceFormat},
+};
+
+} // namespace Literals
+// clang-format on
