@@ -1,14 +1,12 @@
+#include "shell/MDIForm1.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Bazvin"));
-    frame.statusBar();
+    MDIForm1 frame;
     frame.show();
     return QApplication::exec();
 }

@@ -19,6 +19,11 @@ StatusState& state()
     return s;
 }
 
+int panelNumber(int panel)
+{
+    return panel == 0 ? 1 : panel;
+}
+
 void writePanel(int panel, const QString& text)
 {
     state().texts.insert(panel, text);
@@ -28,20 +33,28 @@ void writePanel(int panel, const QString& text)
 
 } // namespace
 
+int FollowUpDelayMs(int msecsSinceMidnight)
+{
+    const int whole = msecsSinceMidnight / 1000;
+    const int fraction = msecsSinceMidnight % 1000;
+    int rounded = whole;
+    if (fraction > 500 || (fraction == 500 && whole % 2 != 0))
+        rounded = whole + 1;
+    const int deadlineMs = (rounded + 1) * 1000;
+    // The wait lasts until the clock is strictly past the deadline. The deadline wraps to the
+    // new day's first second near midnight, but the wait is measured on a monotonic clock for
+    // the same length, so it neither ends at once nor hangs across midnight.
+    return deadlineMs - msecsSinceMidnight + 1;
+}
+
 void ShowStatus(const QString& text, int panel, const QString& followUp, bool setFirst)
 {
-    if (panel == 0)
-        panel = 1;
-    const QString shown = text == QLatin1String("1") ? QStringLiteral("*1*") : text;
+    panel = panelNumber(panel);
     if (setFirst)
-        writePanel(panel, shown);
+        writePanel(panel, text == QLatin1String("1") ? QStringLiteral("*1*") : text);
     if (followUp.isEmpty())
         return;
-    // The first text stays until the clock has passed the next whole second plus one.
-    const QTime now = QTime::currentTime();
-    const int msToNextSecond = 1000 - now.msec();
-    const int wait = (now.msec() >= 500 ? msToNextSecond + 1000 : msToNextSecond) + 1;
-    Wait::pumpFor(wait);
+    Wait::pumpFor(FollowUpDelayMs(QTime::currentTime().msecsSinceStartOfDay()));
     writePanel(panel, followUp);
 }
 
@@ -52,7 +65,7 @@ void SetStatusPanelWriter(StatusPanelWriter writer)
 
 QString StatusPanelText(int panel)
 {
-    return state().texts.value(panel == 0 ? 1 : panel);
+    return state().texts.value(panelNumber(panel));
 }
 
 void ClearStatusPanelTexts()
