@@ -1,0 +1,240 @@
+#include "FakeWebServer.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int kReachabilityTimeoutMs = 5000;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray withHeader(int status, const QByteArray& body)
+{
+    QByteArray header =
+        "HTTP/1.0 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+        "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n";
+    if (status == 407)
+        header += "Proxy-Authenticate: Basic realm=\"loopback\"\r\n";
+    return header + "\r\n" + body;
+}
+
+// Closes with a reset rather than an orderly end, as a broken connection does.
+void resetConnection(QTcpSocket* socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd >= 0) {
+        const linger hardClose{1, 0};
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+    }
+    socket->abort();
+}
+
+} // namespace
+
+FakeWebServer::FakeWebServer(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeWebServer::onNewConnection);
+}
+
+FakeWebServer::~FakeWebServer() = default;
+
+bool FakeWebServer::start(quint16 port)
+{
+    if (!m_server.listen(QHostAddress::LocalHost, port))
+        return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+void FakeWebServer::stop()
+{
+    m_server.close();
+}
+
+void FakeWebServer::setFile(const QByteArray& path, const QByteArray& body)
+{
+    m_files.insert(path, body);
+}
+
+void FakeWebServer::removeFile(const QByteArray& path)
+{
+    m_files.remove(path);
+}
+
+QByteArray FakeWebServer::wrapStartupConfig(const QByteArray& iniText)
+{
+    return "<Html><body>\r\n" + iniText + "\r\n</body></html>\r\n";
+}
+
+void FakeWebServer::setStartupConfig(const QByteArray& path, const QByteArray& iniText)
+{
+    setFile(path, wrapStartupConfig(iniText));
+}
+
+void FakeWebServer::setBehaviour(Behaviour behaviour, const QByteArray& path)
+{
+    if (path.isEmpty())
+        m_defaultBehaviour = behaviour;
+    else
+        m_behaviours.insert(path, behaviour);
+}
+
+void FakeWebServer::setSlowPace(int pieceBytes, int pauseMs)
+{
+    m_pieceBytes = qMax(1, pieceBytes);
+    m_pauseMs = qMax(0, pauseMs);
+}
+
+void FakeWebServer::setProxyMode(bool on, int authFailures, const QByteArray& authBody)
+{
+    m_proxy = on;
+    m_authFailures = authFailures;
+    m_authBody = authBody;
+}
+
+FakeWebServer::Behaviour FakeWebServer::behaviourFor(const QByteArray& path) const
+{
+    return m_behaviours.value(path, m_defaultBehaviour);
+}
+
+void FakeWebServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeWebServer::onReadyRead(QTcpSocket* socket)
+{
+    if (!m_pending.contains(socket) && socket->property("answered").toBool()) {
+        socket->readAll();
+        return;
+    }
+    QByteArray& buffer = m_pending[socket];
+    buffer += socket->readAll();
+    const qsizetype lineEnd = buffer.indexOf("\r\n");
+    if (lineEnd < 0)
+        return;
+    const QByteArray requestLine = buffer.left(lineEnd);
+    const bool versioned = requestLine.contains(" HTTP/");
+    // A request with a version ends at its empty line; one without is written in one piece.
+    if (versioned ? !buffer.contains("\r\n\r\n") : !buffer.endsWith("\r\n"))
+        return;
+    const QByteArray request = m_pending.take(socket);
+    socket->setProperty("answered", true);
+    m_requests.append(request);
+    respond(socket, request);
+}
+
+void FakeWebServer::respond(QTcpSocket* socket, const QByteArray& request)
+{
+    const QByteArray requestLine = request.left(request.indexOf("\r\n"));
+    const QList<QByteArray> words = requestLine.split(' ');
+    const bool versioned = words.size() >= 3 && words.last().startsWith("HTTP/");
+    QByteArray target = words.value(1);
+    if (target.startsWith("http://")) {
+        const qsizetype slash = target.indexOf('/', 7);
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+    }
+    const qsizetype mark = target.indexOf('?');
+    const QByteArray path = mark < 0 ? target : target.left(mark);
+    const QByteArray query = mark < 0 ? QByteArray() : target.mid(mark + 1);
+    const Behaviour behaviour = behaviourFor(path);
+
+    if (behaviour == Behaviour::Silent)
+        return;
+    if (m_proxy && m_authFailures > 0) {
+        --m_authFailures;
+        send(socket, withHeader(407, m_authBody), Behaviour::Normal);
+        return;
+    }
+    if (!m_reachabilityPage.isEmpty() && path == m_reachabilityPage) {
+        const QUrlQuery fields(QString::fromLatin1(query));
+        const QString address = fields.queryItemValue(QStringLiteral("Ip"));
+        const quint16 port = fields.queryItemValue(QStringLiteral("Port")).toUShort();
+        auto* probe = new QTcpSocket(this);
+        QPointer<QTcpSocket> client(socket);
+        auto answered = std::make_shared<bool>(false);
+        auto answer = [this, client, probe, answered, versioned](const QByteArray& body) {
+            if (*answered)
+                return;
+            *answered = true;
+            probe->abort();
+            probe->deleteLater();
+            if (client)
+                send(client, versioned || m_proxy ? withHeader(200, body) : body,
+                     Behaviour::Normal);
+        };
+        connect(probe, &QTcpSocket::connected, this, [answer] { answer("2"); });
+        connect(probe, &QTcpSocket::errorOccurred, this, [answer] { answer("0"); });
+        QTimer::singleShot(kReachabilityTimeoutMs, probe, [answer] { answer("0"); });
+        probe->connectToHost(QHostAddress(address), port);
+        return;
+    }
+
+    const auto file = m_files.constFind(path);
+    if (behaviour == Behaviour::NotFound || file == m_files.constEnd()) {
+        send(socket, withHeader(404, "<html><body>Not Found</body></html>"), behaviour);
+        return;
+    }
+    send(socket, versioned || m_proxy ? withHeader(200, *file) : *file, behaviour);
+}
+
+void FakeWebServer::send(QTcpSocket* socket, const QByteArray& bytes, Behaviour behaviour)
+{
+    switch (behaviour) {
+    case Behaviour::Slow:
+        sendSlowly(socket, bytes, 0);
+        return;
+    case Behaviour::CutOff:
+        socket->write(bytes.left(bytes.size() / 2));
+        socket->flush();
+        QTimer::singleShot(50, socket, [socket] { resetConnection(socket); });
+        return;
+    default:
+        socket->write(bytes);
+        socket->disconnectFromHost();
+        return;
+    }
+}
+
+void FakeWebServer::sendSlowly(QTcpSocket* socket, const QByteArray& bytes, int piece)
+{
+    const qsizetype from = qsizetype(piece) * m_pieceBytes;
+    if (from >= bytes.size()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(bytes.mid(from, m_pieceBytes));
+    socket->flush();
+    if (m_pieceHook)
+        m_pieceHook(piece);
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(m_pauseMs, this, [this, guard, bytes, piece] {
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            sendSlowly(guard, bytes, piece + 1);
+    });
+}
