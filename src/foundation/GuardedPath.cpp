@@ -1,0 +1,140 @@
+#include "foundation/GuardedPath.h"
+
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace GuardedPath {
+
+namespace {
+
+// The absolute, clean form of `path` with the symbolic links of its deepest existing
+// ancestor resolved; the parts below that ancestor are kept as written. Empty when a part
+// is a symbolic link that leads nowhere (writing through it could land anywhere).
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    for (;;) {
+        const QFileInfo info(existing);
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            rest.prepend(canonical);
+            return QDir::cleanPath(rest.join(QLatin1Char('/')));
+        }
+        if (info.isSymLink())
+            return QString();
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || existing == QLatin1String("/"))
+            return QString();
+        rest.prepend(existing.mid(slash + 1));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+enum class Relation
+{
+    Outside,
+    Same,
+    Inside,
+};
+
+Relation relation(const QString& path, const QString& root)
+{
+    const QString p = resolvedPath(path);
+    const QString r = resolvedPath(root);
+    if (p.isEmpty() || r.isEmpty())
+        return Relation::Outside;
+    if (p == r)
+        return Relation::Same;
+    return p.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'))
+               ? Relation::Inside
+               : Relation::Outside;
+}
+
+} // namespace
+
+QString rootPath(Root root)
+{
+    const char* scrambled = Literals::DownloadFolder;
+    switch (root) {
+    case Root::Download:
+        scrambled = Literals::DownloadFolder;
+        break;
+    case Root::Saved:
+        scrambled = Literals::SavedFolder;
+        break;
+    case Root::OwnAds:
+        scrambled = Literals::OwnAdsFolder;
+        break;
+    }
+    return ProgramFolder::file(CodePage::toUnicode(TextUtils::Unscramble(scrambled)));
+}
+
+bool isAcceptableName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
+            c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> buildFromNames(Root root, const QStringList& names)
+{
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString base = rootPath(root);
+    QString path = base;
+    for (const QString& name : names) {
+        if (!isAcceptableName(name))
+            return std::nullopt;
+        path += QLatin1Char('/') + name;
+    }
+    if (!isStrictlyInside(path, base))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> build(Root root, const QList<QByteArray>& names)
+{
+    QStringList converted;
+    for (const QByteArray& name : names) {
+        // A NUL would be lost in the conversion; refuse it here.
+        if (name.contains('\0'))
+            return std::nullopt;
+        converted.append(CodePage::toUnicode(name));
+    }
+    return buildFromNames(root, converted);
+}
+
+bool isStrictlyInside(const QString& path, const QString& root)
+{
+    return relation(path, root) == Relation::Inside;
+}
+
+bool isDeletableFolder(const QString& path)
+{
+    for (Root root : {Root::Download, Root::Saved, Root::OwnAds}) {
+        switch (relation(path, rootPath(root))) {
+        case Relation::Inside:
+            return true;
+        case Relation::Same:
+            if (root != Root::OwnAds)
+                return true;
+            break;
+        case Relation::Outside:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace GuardedPath

@@ -1,0 +1,200 @@
+#include "foundation/FileHelpers.h"
+
+#include "foundation/GuardedPath.h"
+#include "platform/Questions.h"
+#include "support/ScopedProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace FileHelpers;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(IniValues, ReadGivesShortValuesAsTheyAre)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("help.ini");
+    struct Case
+    {
+        QByteArray value;
+        QByteArray read;
+    };
+    const QByteArray long255(255, 'x');
+    const Case cases[] = {
+        {"7", "7"}, // one character reads as itself
+        {"12", "12"},       {"", ""}, {"  padded  ", "padded"}, {"caf\xE9 \x80", "caf\xE9 \x80"},
+        {long255, long255}, // the longest value a write accepts reads back whole
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(WriteIniValue("SEARCH", "key", c.value, file), 1) << c.value.constData();
+        EXPECT_EQ(ReadIniValue("search", "KEY", file), c.read) << c.value.constData();
+    }
+    EXPECT_EQ(ReadIniValue("SEARCH", "missing", file), QByteArray());
+    EXPECT_EQ(ReadIniValue("SEARCH", "key", dir.filePath("none.ini")), QByteArray());
+}
+
+TEST(IniValues, WriteRefusesKeysAndValuesOf256Characters)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("config.ini");
+    const QByteArray long256(256, 'y');
+    for (const auto& [key, value] : {std::pair{QByteArray("k"), long256}, {long256, "v"}}) {
+        Questions::ScriptedAnswers answers({Questions::Ok});
+        EXPECT_EQ(WriteIniValue("S", key, value, file), -1);
+        ASSERT_EQ(answers.asked().size(), 1);
+        EXPECT_EQ(answers.asked()[0].text,
+                  QStringLiteral("Can't write more than 255 characters for key or value."));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(ListFiles, FoldersAndFilesByMask)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("b.GIF"));
+    writeFile(dir.filePath("a.htm"));
+    writeFile(dir.filePath("noext"));
+    writeFile(dir.filePath(".hidden"));
+    QDir(dir.path()).mkdir("Sub");
+    QFile::link(dir.filePath("a.htm"), dir.filePath("link.htm"));
+
+    const QString all = dir.path() + "/*.*";
+    EXPECT_EQ(ListFiles(all, ATTR_DIRECTORY),
+              QStringList({".", "..", "a.htm", "b.GIF", "noext", "Sub"}));
+    EXPECT_EQ(ListFiles(all, ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE),
+              QStringList({".hidden", "a.htm", "b.GIF", "noext"}));
+    EXPECT_EQ(ListFiles(dir.path() + "/", ATTR_NORMAL), QStringList({"a.htm", "b.GIF", "noext"}));
+    EXPECT_EQ(ListFiles(dir.path() + "/*.gif", ATTR_NORMAL), QStringList({"b.GIF"}));
+    EXPECT_EQ(ListFiles(dir.path() + "/*.zip", ATTR_NORMAL), QStringList({QString()}));
+    EXPECT_EQ(ListFiles(dir.path() + "/missing/*.*", ATTR_DIRECTORY), QStringList({QString()}));
+}
+
+TEST(MakeFolder, IgnoresEveryFailure)
+{
+    QTemporaryDir dir;
+    MakeFolder(dir.filePath("new"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("new")).isDir());
+    MakeFolder(dir.filePath("new")); // exists
+    MakeFolder(dir.filePath("no/parent"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
+}
+
+TEST(RenameFile, MovesButNeverReplaces)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("download/seller/ad/page.htm"), "ad");
+    writeFile(dir.filePath("other"), "keep");
+    EXPECT_EQ(RenameFile(dir.filePath("download/seller/ad"), dir.filePath("saved")), 0);
+    EXPECT_EQ(readFile(dir.filePath("saved/page.htm")), QByteArray("ad"));
+    EXPECT_NE(RenameFile(dir.filePath("saved/page.htm"), dir.filePath("other")), 0);
+    EXPECT_EQ(readFile(dir.filePath("other")), QByteArray("keep"));
+    EXPECT_NE(RenameFile(dir.filePath("missing"), dir.filePath("x")), 0);
+}
+
+TEST(ShellFileOp, CopyRenamesOnCollisionAndCreatesFolders)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("pic.jpg"), "new");
+    writeFile(dir.filePath("ad/pic.jpg"), "old");
+    EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("ad/pic.jpg")), 0);
+    EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("ad")), 0);
+    EXPECT_EQ(readFile(dir.filePath("ad/pic.jpg")), QByteArray("old"));
+    EXPECT_EQ(readFile(dir.filePath("ad/Copy of pic.jpg")), QByteArray("new"));
+    EXPECT_EQ(readFile(dir.filePath("ad/Copy (2) of pic.jpg")), QByteArray("new"));
+
+    EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("a/b/c.jpg")), 0);
+    EXPECT_EQ(readFile(dir.filePath("a/b/c.jpg")), QByteArray("new"));
+    EXPECT_NE(ShellFileOp(FO_COPY, dir.filePath("missing.jpg"), dir.filePath("ad")), 0);
+}
+
+TEST(ShellFileOp, DeleteRemovesLinksNotTheirTargets)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("outside/keep.txt"));
+    writeFile(dir.filePath("page.htm"));
+    QFile::link(dir.filePath("outside"), dir.filePath("link"));
+    EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("page.htm")), 0);
+    EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("link")), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("page.htm")));
+    EXPECT_FALSE(QFileInfo(dir.filePath("link")).isSymLink());
+    EXPECT_TRUE(QFile::exists(dir.filePath("outside/keep.txt")));
+    EXPECT_NE(ShellFileOp(FO_DELETE, dir.filePath("page.htm")), 0);
+}
+
+TEST(DeleteFolderTree, RefusesAnythingButAFolderStrictlyInsideAnAllowedRoot)
+{
+    ScopedProgramFolder home;
+    const QString download = GuardedPath::rootPath(GuardedPath::Root::Download);
+    const QString ownAds = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    writeFile(download + "/seller/ad/page.htm");
+    writeFile(ownAds + "/My Ad/index.html");
+    writeFile(home.path() + "/listings.dat");
+
+    const QString refused[] = {
+        "",
+        "   ",
+        "download",                            // relative
+        "/",                                   // a bare root
+        home.path(),                           // the program folder itself
+        home.path() + "/user",                 // above the own-ads root
+        ownAds,                                // the own-ads root itself
+        ownAds + "/",                          // ... with its trailing slash
+        home.path() + "/listings.dat",         // a file
+        download + "/seller/ad/page.htm",      // a file inside a root
+        download + "/missing",                 // not there
+        download + "/../user/my_ads/My Ad/..", // climbs out
+    };
+    for (const QString& path : refused)
+        EXPECT_EQ(DeleteFolderTree(path), -1) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(download + "/seller/ad/page.htm"));
+    EXPECT_TRUE(QFile::exists(ownAds + "/My Ad/index.html"));
+    EXPECT_TRUE(QFile::exists(home.path() + "/listings.dat"));
+
+    EXPECT_EQ(DeleteFolderTree("  " + ownAds + "/My Ad/  "), 0);
+    EXPECT_FALSE(QFileInfo::exists(ownAds + "/My Ad"));
+    EXPECT_TRUE(QFileInfo(ownAds).isDir());
+    EXPECT_EQ(DeleteFolderTree(download), 0); // the download folder may be cleared whole
+    EXPECT_FALSE(QFileInfo::exists(download));
+}
+
+TEST(DeleteFolderTree, NeverFollowsSymbolicLinks)
+{
+    ScopedProgramFolder home;
+    QTemporaryDir outside;
+    writeFile(outside.filePath("precious.txt"));
+    const QString download = GuardedPath::rootPath(GuardedPath::Root::Download);
+    writeFile(download + "/seller/ad/page.htm");
+    writeFile(download + "/seller/ad/readonly.txt");
+    QFile::setPermissions(download + "/seller/ad/readonly.txt", QFileDevice::ReadOwner);
+    QFile::link(outside.path(), download + "/seller/ad/escape");
+    QFile::link(outside.path(), download + "/linked");
+
+    // A link to an outside folder is no folder to delete, even inside a root.
+    EXPECT_EQ(DeleteFolderTree(download + "/linked"), -1);
+    EXPECT_EQ(DeleteFolderTree(download + "/linked/"), -1);
+    // Inside a tree the link goes, what it points to stays; read-only files go too.
+    EXPECT_EQ(DeleteFolderTree(download + "/seller"), 0);
+    EXPECT_FALSE(QFileInfo::exists(download + "/seller"));
+    EXPECT_TRUE(QFile::exists(outside.filePath("precious.txt")));
+    EXPECT_TRUE(QFileInfo(download + "/linked").isSymLink());
+}

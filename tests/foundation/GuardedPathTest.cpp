@@ -1,0 +1,57 @@
+#include "foundation/GuardedPath.h"
+
+#include "support/ScopedProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using GuardedPath::Root;
+
+TEST(GuardedPath, RefusedNames)
+{
+    const char* refused[] = {"",    ".",    "..",        "/",        "\\",
+                             "a/b", "a\\b", "tab\there", "bell\x07", "del\x7F"};
+    for (const char* name : refused)
+        EXPECT_FALSE(GuardedPath::isAcceptableName(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(GuardedPath::isAcceptableName(QString(QChar(0x85)))); // a C1 control
+    const char* accepted[] = {"My Ad", "...", ".hidden", "caf\xC3\xA9", "a..b", " x "};
+    for (const char* name : accepted)
+        EXPECT_TRUE(GuardedPath::isAcceptableName(QString::fromUtf8(name))) << name;
+}
+
+TEST(GuardedPath, BuildsOnlyStrictlyInsideItsRoot)
+{
+    ScopedProgramFolder home;
+    const QString download = GuardedPath::rootPath(Root::Download);
+    EXPECT_EQ(download, home.path() + "/download");
+    EXPECT_EQ(GuardedPath::rootPath(Root::OwnAds), home.path() + "/user/my_ads");
+    EXPECT_EQ(GuardedPath::rootPath(Root::Saved), home.path() + "/saved");
+
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", "Bike for sale"}),
+              download + "/seller/Bike for sale");
+    // Byte names are of the code page.
+    EXPECT_EQ(GuardedPath::build(Root::Saved, {"caf\xE9"}),
+              home.path() + "/saved/caf" + QChar(0xE9));
+    const QList<QByteArray> refused[] = {
+        {}, {""}, {".."}, {"seller", ".."}, {"a/../../x"}, {"..\\x"}, {QByteArray("a\0b", 3)},
+    };
+    for (const QList<QByteArray>& names : refused)
+        EXPECT_EQ(GuardedPath::build(Root::Download, names), std::nullopt);
+}
+
+TEST(GuardedPath, SymbolicLinkOutOfTheRootIsRefused)
+{
+    ScopedProgramFolder home;
+    QTemporaryDir outside;
+    const QString download = GuardedPath::rootPath(Root::Download);
+    QDir().mkpath(download);
+    ASSERT_TRUE(QFile::link(outside.path(), download + "/seller"));
+    ASSERT_TRUE(QFile::link(outside.filePath("nowhere"), download + "/dangling"));
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", "ad"}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"dangling"}), std::nullopt);
+    EXPECT_NE(GuardedPath::build(Root::Download, {"other", "ad"}), std::nullopt);
+    EXPECT_FALSE(GuardedPath::isStrictlyInside(download, download));
+    EXPECT_TRUE(GuardedPath::isStrictlyInside(download + "/x/y", download));
+}
