@@ -1,0 +1,127 @@
+#include "peer/protocol/ComponentHost.h"
+
+#include "factoryadaptor.h"
+#include "peer/protocol/ComponentGate.h"
+#include "peer/protocol/ComponentObject.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+
+ComponentHost::ComponentHost(ComponentSpec spec, QDBusConnection connection, QObject* parent)
+    : QObject(parent), spec_(std::move(spec)), connection_(std::move(connection)),
+      creators_(new QDBusServiceWatcher(QString(), connection_,
+                                        QDBusServiceWatcher::WatchForUnregistration, this))
+{
+    new FactoryAdaptor(this);
+    connect(creators_, &QDBusServiceWatcher::serviceUnregistered, this,
+            &ComponentHost::ReleaseObjectsOf);
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        if (objects_.isEmpty())
+            Finish();
+    });
+}
+
+ComponentHost::~ComponentHost()
+{
+    for (const Entry& entry : std::as_const(objects_)) {
+        delete entry.gate;
+        delete entry.object;
+    }
+}
+
+bool ComponentHost::Start()
+{
+    // The factory is in place before the name is taken: a call that started the program
+    // waits in the bus until the name has an owner, and must then find the factory.
+    if (!connection_.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAdaptors))
+        return false;
+    if (!connection_.registerService(spec_.busName)) {
+        connection_.unregisterObject(QStringLiteral("/"));
+        return false;
+    }
+    idle_.start(spec_.idleSpell);
+    return true;
+}
+
+QDBusObjectPath ComponentHost::Create()
+{
+    const QString creator = calledFromDBus() ? message().service() : QString();
+    ComponentObject* object =
+        (finished_ || creator.isEmpty() || !spec_.create) ? nullptr : spec_.create();
+    if (!object || !ComponentGate::AdaptorOf(object)) {
+        delete object;
+        if (calledFromDBus())
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QString());
+        return {};
+    }
+
+    const QString path = spec_.objectPrefix + QLatin1Char('/') + QString::number(nextNumber_++);
+    auto* gate = new ComponentGate(object, creator, path, connection_, [this, path] {
+        // Out of the bus dispatch: the object and its gate go on the next turn of the loop.
+        QMetaObject::invokeMethod(
+            this, [this, path] { Release(path); }, Qt::QueuedConnection);
+    });
+    if (!connection_.registerVirtualObject(path, gate)) {
+        delete gate;
+        delete object;
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QString());
+        return {};
+    }
+    objects_.insert(path, Entry{object, gate});
+    idle_.stop();
+
+    if (!creators_->watchedServices().contains(creator)) {
+        creators_->addWatchedService(creator);
+        // A creator that left before the watch began would never be reported.
+        if (!connection_.interface()->isServiceRegistered(creator).value())
+            QMetaObject::invokeMethod(
+                this, [this, creator] { ReleaseObjectsOf(creator); }, Qt::QueuedConnection);
+    }
+    return QDBusObjectPath(path);
+}
+
+void ComponentHost::Release(const QString& path)
+{
+    const auto found = objects_.constFind(path);
+    if (found == objects_.constEnd())
+        return;
+    const Entry entry = found.value();
+    const QString creator = entry.gate->Creator();
+    objects_.erase(found);
+    connection_.unregisterObject(path);
+    entry.gate->deleteLater();
+    entry.object->deleteLater();
+
+    const bool creatorHasMore =
+        std::any_of(objects_.cbegin(), objects_.cend(),
+                    [&creator](const Entry& other) { return other.gate->Creator() == creator; });
+    if (!creatorHasMore)
+        creators_->removeWatchedService(creator);
+    if (objects_.isEmpty())
+        Finish();
+}
+
+void ComponentHost::ReleaseObjectsOf(const QString& creator)
+{
+    QStringList paths;
+    for (auto it = objects_.cbegin(); it != objects_.cend(); ++it) {
+        if (it.value().gate->Creator() == creator)
+            paths.append(it.key());
+    }
+    for (const QString& path : std::as_const(paths))
+        Release(path);
+}
+
+void ComponentHost::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    idle_.stop();
+    // The name goes first, so that no caller reaches a program on its way out. The call
+    // waits for the bus, which also sends every reply queued before it.
+    connection_.unregisterService(spec_.busName);
+    connection_.unregisterObject(QStringLiteral("/"));
+    emit Finished();
+}
