@@ -1,0 +1,145 @@
+#include "peer/upload/BazvinUpload.h"
+
+#include "platform/CodePage.h"
+
+#include <QMetaProperty>
+#include <utility>
+
+BazvinUpload::BazvinUpload(QObject* parent) : QObject(parent), mCUpload(new CUpLoad(this))
+{
+    connect(mCUpload, &CUpLoad::Connected, this, &BazvinUpload::Connected);
+    connect(mCUpload, &CUpLoad::ChatMessage, this,
+            [this](const QByteArray& msg) { emit ChatMessage(CodePage::toUnicode(msg)); });
+    connect(mCUpload, &CUpLoad::AskingToChat, this,
+            [this](const QByteArray& listing, const QByteArray& user) {
+                emit AskingToChat(CodePage::toUnicode(listing), CodePage::toUnicode(user));
+            });
+    connect(mCUpload, &CUpLoad::ChatDisconnected, this, &BazvinUpload::ChatDisconnected);
+    connect(mCUpload, &CUpLoad::Typing, this, &BazvinUpload::Typing);
+    connect(mCUpload, &CUpLoad::RescindedTyping, this, &BazvinUpload::RescindedTyping);
+    connect(mCUpload, &CUpLoad::Accepted, this, &BazvinUpload::Accepted);
+    mCUpload->InitSocket();
+}
+
+// Releasing the object unloads its session, so its socket closes even without UnloadMe.
+BazvinUpload::~BazvinUpload() = default;
+
+int BazvinUpload::skipCount() const
+{
+    return mCUpload->SkipCount;
+}
+
+QString BazvinUpload::userName() const
+{
+    return CodePage::toUnicode(mCUpload->UserName);
+}
+
+QString BazvinUpload::listing() const
+{
+    return CodePage::toUnicode(mCUpload->listing);
+}
+
+int BazvinUpload::fileCount() const
+{
+    return mCUpload->FileCount;
+}
+
+int BazvinUpload::fileNumber() const
+{
+    return mCUpload->FileNumber();
+}
+
+bool BazvinUpload::takeCallFailure()
+{
+    return std::exchange(m_callFailed, false);
+}
+
+void BazvinUpload::Queue()
+{
+    mCUpload->ReadyToClose = EndStatusBusy;
+}
+
+void BazvinUpload::Disconnect()
+{
+    mCUpload->Disconnect();
+}
+
+void BazvinUpload::ForceAccept()
+{
+    mCUpload->ForceAccept();
+}
+
+void BazvinUpload::Upload()
+{
+    mCUpload->BufferSize = m_bufferSize;
+    mCUpload->SocketId = m_socketId;
+    mCUpload->LocalPath = m_localPath;
+    if (!mCUpload->Upload())
+        failCall();
+}
+
+QDBusVariant BazvinUpload::Listen()
+{
+    // Only the first call listens (until StopListening); the object is marked before the
+    // bind, so a failed bind is not tried again.
+    if (m_listenStarted)
+        return QDBusVariant(QString());
+    m_listenStarted = true;
+    if (!mCUpload->Listen()) {
+        failCall();
+        return QDBusVariant(QString());
+    }
+    return QDBusVariant(QVariant::fromValue<ushort>(mCUpload->ListeningPort));
+}
+
+void BazvinUpload::StopListening()
+{
+    m_listenStarted = false;
+    if (!mCUpload->StopListening())
+        failCall();
+}
+
+void BazvinUpload::SendChatString(const QString& msg)
+{
+    mCUpload->SendChatString(CodePage::fromUnicode(msg));
+}
+
+void BazvinUpload::SendChatApproval()
+{
+    mCUpload->SendChatApproval();
+}
+
+void BazvinUpload::SendChatRejection(const QString& msg)
+{
+    mCUpload->SendChatRejection(CodePage::fromUnicode(msg));
+}
+
+void BazvinUpload::ChatDisconnect()
+{
+    if (!mCUpload->ChatDisconnect())
+        failCall();
+}
+
+void BazvinUpload::Typed()
+{
+    mCUpload->Typed();
+}
+
+void BazvinUpload::RescindTyped()
+{
+    mCUpload->RescindTyped();
+}
+
+void BazvinUpload::UnloadMe()
+{
+    mCUpload->Unload();
+}
+
+QVariantMap BazvinUpload::Snapshot() const
+{
+    QVariantMap values;
+    const QMetaObject* meta = metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(this));
+    return values;
+}

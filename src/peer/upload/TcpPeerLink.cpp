@@ -1,0 +1,94 @@
+#include "peer/upload/TcpPeerLink.h"
+
+#include "peer/protocol/PeerProtocol.h"
+
+#include <QTcpSocket>
+
+TcpPeerLink::TcpPeerLink(QTcpSocket* socket, QObject* parent) : PeerLink(parent), m_socket(socket)
+{
+    m_socket->setParent(this);
+    // One byte more than a message may hold: a full buffer means the arrival is too long,
+    // and the socket never buffers more than that.
+    m_socket->setReadBufferSize(PeerProtocol::MaxMessageBytes + 1);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TcpPeerLink::onReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket->bytesToWrite() < HighWater)
+            emit readyToSend();
+    });
+    connect(m_socket, &QTcpSocket::disconnected, this, &TcpPeerLink::onGone);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            onGone();
+    });
+    // Data that came with the connection, before anyone listened.
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TcpPeerLink::onReadyRead, Qt::QueuedConnection);
+}
+
+TcpPeerLink::~TcpPeerLink()
+{
+    m_closing = true;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+bool TcpPeerLink::send(const QByteArray& message)
+{
+    if (!isConnected())
+        return false;
+    return m_socket->write(message) == message.size();
+}
+
+qint64 TcpPeerLink::write(const QByteArray& piece)
+{
+    if (!isConnected())
+        return WriteFailed;
+    if (m_socket->bytesToWrite() >= HighWater)
+        return WouldBlock;
+    const qint64 taken = m_socket->write(piece);
+    return taken < 0 ? WriteFailed : taken;
+}
+
+bool TcpPeerLink::isConnected() const
+{
+    return !m_closing && !m_gone && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TcpPeerLink::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    // Sends what is still queued (a refusal, a chat end), then closes.
+    m_socket->disconnectFromHost();
+}
+
+QString TcpPeerLink::localAddress() const
+{
+    return m_socket->localAddress().toString();
+}
+
+QString TcpPeerLink::peerAddress() const
+{
+    return m_socket->peerAddress().toString();
+}
+
+void TcpPeerLink::onReadyRead()
+{
+    if (m_closing || m_socket->bytesAvailable() <= 0)
+        return;
+    if (m_socket->bytesAvailable() > PeerProtocol::MaxMessageBytes) {
+        emit overlong();
+        return;
+    }
+    emit arrived(m_socket->readAll());
+}
+
+void TcpPeerLink::onGone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    if (!m_closing)
+        emit peerClosed();
+}

@@ -1,0 +1,234 @@
+// The upload session's answers to each peer message and host call, over a scripted link.
+
+#include "peer/protocol/PeerProtocol.h"
+#include "peer/upload/CUpLoad.h"
+#include "UploadScriptedLink.h"
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+
+namespace {
+
+struct Session
+{
+    CUpLoad upload;
+    UploadScriptedLink* link = new UploadScriptedLink;
+
+    Session() { upload.attachLink(link); }
+    QByteArray lastSent() const { return link->sent.isEmpty() ? QByteArray() : link->sent.last(); }
+};
+
+} // namespace
+
+TEST(UploadSession, GreetsReadyOrBusyAndAnswersEveryHello)
+{
+    Session s;
+    ASSERT_TRUE(s.upload.Upload());
+    EXPECT_EQ(s.lastSent(), QByteArray("500"));
+    EXPECT_EQ(s.upload.FileNumber(), 1);
+    EXPECT_EQ(s.upload.FileLengthBytes, 1);
+    EXPECT_EQ(s.upload.FolderLengthBytes, 1);
+    EXPECT_EQ(s.upload.FileProgressBytes, 0);
+
+    s.link->arrive("106alice");
+    s.link->arrive("106bob");
+    EXPECT_EQ(s.link->sent, (QList<QByteArray>{"500", "206", "206"}));
+    EXPECT_EQ(s.upload.UserName, QByteArray("bob"));
+
+    Session busy;
+    busy.upload.ReadyToClose = EndStatusBusy; // what Queue does
+    ASSERT_TRUE(busy.upload.Upload());
+    EXPECT_EQ(busy.link->sent, QList<QByteArray>{"501"});
+    busy.link->arrive("106carol"); // messages are not checked against the greeting
+    EXPECT_EQ(busy.lastSent(), QByteArray("206"));
+    busy.link->peerCloses();
+    EXPECT_EQ(busy.upload.ReadyToClose, EndStatusBusy);
+
+    Session gone;
+    gone.link->connected = false;
+    EXPECT_FALSE(gone.upload.Upload());
+}
+
+TEST(UploadSession, PeerClosingSetsTheStatusByTheTable)
+{
+    struct Case
+    {
+        qint16 before;
+        bool transferDone;
+        qint16 after;
+    };
+    const Case cases[] = {
+        {EndStatusRunning, false, EndStatusPeerClosed},
+        {EndStatusAborted, false, EndStatusPeerClosed},
+        {EndStatusDone, false, EndStatusPeerClosed},
+        {EndStatusBusy, false, EndStatusBusy},
+        {EndStatusRunning, true, EndStatusDone},
+        {EndStatusBusy, true, EndStatusDone},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.upload.ReadyToClose = c.before;
+        s.upload.TransferDone = c.transferDone;
+        s.link->peerCloses();
+        EXPECT_EQ(s.upload.ReadyToClose, c.after) << c.before << " " << c.transferDone;
+        EXPECT_EQ(s.upload.StreamActive, 0);
+    }
+}
+
+TEST(UploadSession, ListenProbePassesOnlyFromTheSameAddress)
+{
+    Session same;
+    same.link->arrive("108");
+    EXPECT_EQ(same.lastSent(), QByteArray("208"));
+    EXPECT_TRUE(same.upload.ListenTest);
+    EXPECT_EQ(same.upload.UserName, QByteArray("Listening..."));
+    EXPECT_EQ(same.upload.ReadyToClose, EndStatusRunning);
+    same.link->peerCloses();
+    EXPECT_EQ(same.upload.ReadyToClose, EndStatusPeerClosed);
+
+    Session other;
+    other.link->peer = QStringLiteral("127.0.0.2");
+    other.link->arrive("108");
+    EXPECT_TRUE(other.link->sent.isEmpty());
+    EXPECT_FALSE(other.upload.ListenTest);
+    EXPECT_EQ(other.upload.ReadyToClose, EndStatusDone);
+}
+
+TEST(UploadSession, ChatWhileBusyIsRefusedWithoutAskingTheHost)
+{
+    Session s;
+    s.upload.ChatInProgress = true;
+    QSignalSpy asking(&s.upload, &CUpLoad::AskingToChat);
+    s.link->arrive("800Red bike\\");
+    EXPECT_EQ(s.lastSent(), QByteArray("902User is busy. Please try again later."));
+    EXPECT_EQ(s.upload.CurrentFile, QStringLiteral("Chat Declined"));
+    EXPECT_EQ(s.upload.ReadyToClose, EndStatusAborted);
+    EXPECT_EQ(s.link->ownCloses, 1);
+    EXPECT_EQ(asking.count(), 0);
+}
+
+TEST(UploadSession, ChatRelaysThePeersMessages)
+{
+    Session s;
+    QSignalSpy asking(&s.upload, &CUpLoad::AskingToChat);
+    QSignalSpy lines(&s.upload, &CUpLoad::ChatMessage);
+    QSignalSpy typing(&s.upload, &CUpLoad::Typing);
+    QSignalSpy rescinded(&s.upload, &CUpLoad::RescindedTyping);
+    QSignalSpy ended(&s.upload, &CUpLoad::ChatDisconnected);
+
+    // Chat messages before a chat request are not the peer's to send.
+    s.link->arrive("901early\xFE");
+    s.link->arrive("906");
+    EXPECT_EQ(lines.count() + typing.count(), 0);
+
+    s.link->arrive("106bob");
+    s.link->arrive("800Red bike\\");
+    ASSERT_EQ(asking.count(), 1);
+    EXPECT_EQ(asking.at(0).at(0).toByteArray(), QByteArray("Red bike\\"));
+    EXPECT_EQ(asking.at(0).at(1).toByteArray(), QByteArray("bob"));
+    EXPECT_EQ(s.upload.FileNumber(), 0);
+    EXPECT_EQ(s.upload.listing, QByteArray("Red bike\\"));
+
+    s.upload.SendChatApproval();
+    EXPECT_EQ(s.lastSent(), QByteArray("900"));
+    EXPECT_EQ(s.upload.CurrentFile, QStringLiteral("Chat Session"));
+
+    s.link->arrive("901hello\xFE"
+                   "901lost\xFE");
+    s.link->arrive("901\xFE");
+    s.link->arrive("906");
+    s.link->arrive("907");
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.at(0).at(0).toByteArray(), QByteArray("hello"));
+    EXPECT_EQ(lines.at(1).at(0).toByteArray(), QByteArray("\xFE"));
+    EXPECT_EQ(typing.count(), 1);
+    EXPECT_EQ(rescinded.count(), 1);
+
+    s.link->arrive("903");
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(s.link->ownCloses, 1);
+    EXPECT_EQ(s.upload.ReadyToClose, EndStatusDone);
+}
+
+TEST(UploadSession, ChatSendsAndTheirFailures)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CUpLoad&)> call;
+        QByteArray sent;
+        QString currentFile;
+        qint16 status;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"line",
+         [](CUpLoad& u) { u.SendChatString("hi \xFE there"); },
+         "901hi \xFE there\xFE",
+         {},
+         EndStatusRunning,
+         false},
+        {"approval", [](CUpLoad& u) { u.SendChatApproval(); }, "900", "Chat Session",
+         EndStatusRunning, false},
+        {"rejection", [](CUpLoad& u) { u.SendChatRejection("Not now"); }, "902Not now",
+         "Chat Declined", EndStatusAborted, true},
+        {"typed", [](CUpLoad& u) { u.Typed(); }, "906", {}, EndStatusRunning, false},
+        {"rescinded", [](CUpLoad& u) { u.RescindTyped(); }, "907", {}, EndStatusRunning, false},
+        {"end", [](CUpLoad& u) { EXPECT_TRUE(u.ChatDisconnect()); }, "903", "Chat Disconnected",
+         EndStatusAborted, true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        QSignalSpy ended(&s.upload, &CUpLoad::ChatDisconnected);
+        c.call(s.upload);
+        EXPECT_EQ(s.link->sent, QList<QByteArray>{c.sent}) << c.name;
+        EXPECT_EQ(s.upload.CurrentFile, c.currentFile) << c.name;
+        EXPECT_EQ(s.upload.ReadyToClose, c.status) << c.name;
+        EXPECT_EQ(s.link->ownCloses, c.closes ? 1 : 0) << c.name;
+        EXPECT_EQ(ended.count(), 0) << c.name;
+
+        // A send that fails ends the chat, except the host's own ChatDisconnect, whose
+        // failure goes back to the host and changes nothing.
+        Session failing;
+        failing.link->peerCloses();
+        QSignalSpy failedEnd(&failing.upload, &CUpLoad::ChatDisconnected);
+        if (QByteArray(c.name) == "end") {
+            EXPECT_FALSE(failing.upload.ChatDisconnect());
+            EXPECT_EQ(failing.upload.ReadyToClose, EndStatusPeerClosed);
+            EXPECT_EQ(failedEnd.count(), 0);
+            EXPECT_TRUE(failing.upload.CurrentFile.isEmpty());
+            continue;
+        }
+        c.call(failing.upload);
+        EXPECT_EQ(failing.upload.ReadyToClose, EndStatusAborted) << c.name;
+        EXPECT_EQ(failedEnd.count(), 1) << c.name;
+    }
+}
+
+TEST(UploadSession, IgnoresUnknownAndUntimelyMessages)
+{
+    Session s;
+    ASSERT_TRUE(s.upload.Upload());
+    const QList<QByteArray> untimely = {"999", "",    "5",   "105",
+                                        "102", "104", "203", "200000000010001x"};
+    for (const QByteArray& arrival : untimely)
+        s.link->arrive(arrival);
+    EXPECT_EQ(s.link->sent, QList<QByteArray>{"500"});
+    EXPECT_EQ(s.upload.ReadyToClose, EndStatusRunning);
+    EXPECT_EQ(s.upload.SkipCount, 0);
+    EXPECT_TRUE(s.upload.FileList.isEmpty());
+    EXPECT_TRUE(s.link->pieces.isEmpty());
+}
+
+TEST(UploadSession, DisconnectAndOverlongArrivalsEndTheSession)
+{
+    Session s;
+    s.upload.Disconnect();
+    EXPECT_EQ(s.upload.ReadyToClose, EndStatusAborted);
+    EXPECT_EQ(s.link->ownCloses, 1);
+
+    Session hostile;
+    emit hostile.link->overlong();
+    EXPECT_EQ(hostile.upload.ReadyToClose, EndStatusAborted);
+    EXPECT_EQ(hostile.link->ownCloses, 1);
+}
