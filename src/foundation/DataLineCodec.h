@@ -1,0 +1,89 @@
+#pragma once
+
+// The line format of the program's local data files (listings, saved ads, saved searches,
+// the pending search, custom categories, the reference files): one record a line, items
+// separated by commas, lines ending in CR LF. Items:
+//   text     "in double quotes", a quote inside written doubled (""); CR and LF become blanks
+//   number   C-locale decimal text: "." as decimal mark, no grouping ("12.5", "-1")
+//   Boolean  #TRUE# or #FALSE#
+//   date     #yyyy-mm-dd hh:mm:ss#, or #yyyy-mm-dd# at midnight
+//   empty    nothing between two commas
+// A line that does not parse is reported and skipped; the lines after it are still read.
+
+#include <optional>
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace DataLineCodec {
+
+struct Field
+{
+    enum class Kind
+    {
+        Empty,
+        Text,
+        Number,
+        Boolean,
+        Date,
+    };
+    Kind kind = Kind::Empty;
+    QByteArray text; // Text: the text; Number: the number as written
+    double number = 0;
+    bool boolean = false;
+    QDateTime date;
+
+    static Field fromText(const QByteArray& text);
+    static Field fromNumber(double value);
+    static Field fromInteger(qint64 value);
+    static Field fromBool(bool value);
+    static Field fromDate(const QDateTime& value); // an invalid date is written empty
+
+    // Conversions as a reader asks for a type: each kind gives its own value, and the
+    // others convert where the text allows (a quoted "12" reads as a number, a number as
+    // its text, #TRUE# as "True"). nullopt when it does not convert.
+    QByteArray toText() const;
+    std::optional<double> toNumber() const;
+    std::optional<qint64> toInteger() const; // rounded, a half to the even neighbour
+    std::optional<bool> toBool() const;      // also "True"/"False" and numbers (0 is false)
+    std::optional<QDateTime> toDate() const;
+};
+
+// One line of a file as read: its fields, or why it did not parse.
+struct Line
+{
+    int number = 0; // counted from 1 in the file
+    QList<Field> fields;
+    QString error; // empty when the line parsed
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The fields of one line (without its line end); nullopt with `error` set when it does not
+// parse.
+std::optional<QList<Field>> parseLine(const QByteArray& line, QString* error = nullptr);
+
+// Every non-blank line of `bytes`, in file order, good and bad alike.
+QList<Line> parseLines(const QByteArray& bytes);
+
+// One line with its CR LF.
+QByteArray encodeLine(const QList<Field>& fields);
+
+struct ReadResult
+{
+    bool opened = false;
+    QList<Line> lines;    // the lines that parsed, in file order
+    QList<Line> badLines; // the lines that did not
+    QString keptCopy;     // where the file was copied because of a bad line, if it was
+};
+
+// Reads a data file. Bad lines are reported (logged with the file and line number) and
+// left out; the file itself is kept as it is and copied beside it as "<file>.bad", so a
+// reader that later writes the file back loses nothing of the user's.
+ReadResult readFile(const QString& path);
+
+// Writes the lines (each from encodeLine) as the whole file, replacing it only once every
+// byte is written.
+bool writeFile(const QString& path, const QList<QByteArray>& lines);
+
+} // namespace DataLineCodec

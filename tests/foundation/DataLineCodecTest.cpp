@@ -1,0 +1,146 @@
+#include "foundation/DataLineCodec.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace DataLineCodec;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(DataLineCodec, WritesEveryKindOfItem)
+{
+    const QDateTime noon(QDate(2003, 7, 4), QTime(12, 30, 5));
+    const QDateTime midnight(QDate(2003, 12, 31), QTime(0, 0));
+    const QByteArray line = encodeLine(
+        {Field::fromText("Say \"hi\", then go"), Field::fromNumber(1234.5), Field::fromInteger(-1),
+         Field::fromBool(true), Field::fromBool(false), Field::fromDate(noon),
+         Field::fromDate(midnight), Field(), Field::fromText("two\r\nlines \xE9")});
+    EXPECT_EQ(line, QByteArray("\"Say \"\"hi\"\", then go\",1234.5,-1,#TRUE#,#FALSE#,"
+                               "#2003-07-04 12:30:05#,#2003-12-31#,,\"two  lines \xE9\"\r\n"));
+}
+
+TEST(DataLineCodec, RoundTripsQuotesCommasNumbersAndDates)
+{
+    const QList<Field> fields = {
+        Field::fromText("a, \"b\" ,c"),
+        Field::fromText(""),
+        Field::fromNumber(0.1),
+        Field::fromNumber(-2.5e-7),
+        Field::fromNumber(1e21),
+        Field::fromBool(true),
+        Field::fromDate(QDateTime(QDate(1999, 1, 2), QTime(23, 59, 59))),
+        Field::fromDate(QDateTime(QDate(2024, 2, 29), QTime(0, 0))),
+        Field(),
+    };
+    QByteArray line = encodeLine(fields);
+    line.chop(2);
+    QString error;
+    const auto parsed = parseLine(line, &error);
+    ASSERT_TRUE(parsed) << error.toStdString();
+    ASSERT_EQ(parsed->size(), fields.size());
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const Field& want = fields[k];
+        const Field& got = (*parsed)[k];
+        EXPECT_EQ(got.kind, want.kind) << k;
+        EXPECT_EQ(got.toText(), want.toText()) << k;
+        EXPECT_EQ(got.toNumber(), want.toNumber()) << k;
+        EXPECT_EQ(got.toDate(), want.toDate()) << k;
+    }
+}
+
+TEST(DataLineCodec, ReadsLooseButValidLines)
+{
+    struct Case
+    {
+        QByteArray line;
+        QList<QByteArray> texts;
+    };
+    const Case cases[] = {
+        {" \"x\" , 12 ,#true#", {"x", "12", "True"}}, // blanks around items, any case
+        {"3,\"Cars\",0", {"3", "Cars", "0"}},         // a categories line
+        {"\"a\",", {"a", ""}},                        // a trailing comma: one more, empty
+        {"plain words,.5", {"plain words", ".5"}},    // unquoted text as itself
+        {"#2001-02-03 04:05#,#NULL#", {"2001-02-03 04:05:00", ""}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const auto fields = parseLine(c.line, &error);
+        ASSERT_TRUE(fields) << c.line.constData() << ": " << error.toStdString();
+        QList<QByteArray> texts;
+        for (const Field& f : *fields)
+            texts.append(f.toText());
+        EXPECT_EQ(texts, c.texts) << c.line.constData();
+    }
+}
+
+TEST(DataLineCodec, RefusesBrokenLines)
+{
+    const QByteArray bad[] = {"\"open", "\"a\"b", "#2001-13-01#", "#MAYBE#", "1,#TRUE", "1 \"x\""};
+    for (const QByteArray& line : bad) {
+        QString error;
+        EXPECT_FALSE(parseLine(line, &error)) << line.constData();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(DataLineCodec, ConversionsOfFields)
+{
+    EXPECT_EQ(Field::fromText("2.5").toInteger(), 2);
+    EXPECT_EQ(Field::fromText("3.5").toInteger(), 4);
+    EXPECT_EQ(Field::fromText("abc").toNumber(), std::nullopt);
+    EXPECT_EQ(Field::fromText("1,5").toNumber(), std::nullopt); // no locale's comma
+    EXPECT_EQ(Field::fromText("FALSE").toBool(), false);
+    EXPECT_EQ(Field::fromInteger(-1).toBool(), true);
+    EXPECT_EQ(Field::fromBool(true).toNumber(), -1.0);
+    EXPECT_EQ(Field::fromText("x").toBool(), std::nullopt);
+}
+
+TEST(DataLineCodec, BadLineInTheMiddleIsSkippedAndTheFileKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sa.dat");
+    const QByteArray bytes = "\"first\",1,#TRUE#\r\n"
+                             "\"broken,2\r\n"
+                             "\r\n"
+                             "\"third\",3,#FALSE#\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const ReadResult result = readFile(path);
+    EXPECT_TRUE(result.opened);
+    ASSERT_EQ(result.lines.size(), 2);
+    EXPECT_EQ(result.lines[0].fields[0].toText(), QByteArray("first"));
+    EXPECT_EQ(result.lines[1].fields[0].toText(), QByteArray("third"));
+    EXPECT_EQ(result.lines[1].number, 4);
+    ASSERT_EQ(result.badLines.size(), 1);
+    EXPECT_EQ(result.badLines[0].number, 2);
+    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(readAll(result.keptCopy), bytes);
+
+    EXPECT_FALSE(readFile(dir.filePath("missing.dat")).opened);
+}
+
+TEST(DataLineCodec, WriteFileReplacesTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("srchhist.dat");
+    ASSERT_TRUE(writeFile(path, {encodeLine({Field::fromText("old")})}));
+    ASSERT_TRUE(
+        writeFile(path, {encodeLine({Field::fromText("a")}), encodeLine({Field::fromInteger(2)})}));
+    EXPECT_EQ(readAll(path), QByteArray("\"a\"\r\n2\r\n"));
+    const ReadResult result = readFile(path);
+    EXPECT_TRUE(result.badLines.isEmpty());
+    EXPECT_TRUE(result.keptCopy.isEmpty());
+    EXPECT_FALSE(QFile::exists(path + ".bad"));
+}
