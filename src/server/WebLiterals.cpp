@@ -1,98 +1,131 @@
 #include "server/WebLiterals.h"
 
+#include "foundation/TextUtils.h"
+#include "platform/CodePage.h"
+
 #include <QtGlobal>
 
 namespace WebLiterals {
 
 namespace {
 
-QString fromEnvironment(const char* name, const QString& builtIn)
+// The built-in texts, scrambled (bazvin-scramble TEXT prints the stored form).
+// clang-format off
+constexpr char kScheme[] = "F^4QGLj<2C"; // http://
+constexpr char kMailbox[] = "6]eU7\\DAfX1igYi9b[5aVX=AF[E"; // guest@bazvin.example
+constexpr char kWebHost[] = "7]7]b[bEg^fefKnUGZa5GXlU"; // www.bazvin.example
+constexpr char kWebPort[] = "CN@"; // 80
+constexpr char kFallbackHost[] = "7]7]cHnIV\\:YVZn8V]hEV_`1VA"; // www2.bazvin.example
+constexpr char kConfigFolder[] = "2[c1VZe9GIO"; // /client/
+constexpr char kConfigFile[] = "7\\dEg\\4UGHnaGYm1"; // startup.html
+constexpr char kServerHost[] = "V[1I6Z5Qb[bEg^fefKnUGZa5GXlU"; // market.bazvin.example
+constexpr char kServerPort[] = "3M0\\C@"; // 7070
+constexpr char kBannerFolder[] = "2[bEf[nUg\\c<"; // /banners/
+constexpr char kUpgradePage[] = "2_5A6]bEFYe8F^d5FC"; // /upgrade.html
+constexpr char kCategoryFolder[] = "2[cEG]c<"; // /cats/
+constexpr char kCategoriesFile[] = "6X1QVYg=gXiU7HnQV\\D"; // categories.dat
+constexpr char kRegionsFile[] = "gXe]VZo97HnQV\\D"; // regions.dat
+constexpr char kCountriesFile[] = "6X?Uf_4IVZ5Mb[dEGA"; // countries.dat
+constexpr char kHelpPage[] = "2[hUF_`<6Xo9f[eMGYi=fKnaGYm1"; // /help/connection.html
+// clang-format on
+
+QByteArray plain(const char* scrambled)
+{
+    return TextUtils::Unscramble(QByteArray(scrambled));
+}
+
+QString text(const char* scrambled)
+{
+    return CodePage::toUnicode(plain(scrambled));
+}
+
+QString fromEnvironment(const char* name, const char* scrambled)
 {
     const QString value = qEnvironmentVariable(name).trimmed();
-    return value.isEmpty() ? builtIn : value;
+    return value.isEmpty() ? text(scrambled) : value;
 }
 
 } // namespace
 
 QByteArray scheme()
 {
-    return QByteArrayLiteral("http://");
+    return plain(kScheme);
 }
 
 QByteArray mailbox()
 {
-    return QByteArrayLiteral("guest@bazvin.example");
+    return plain(kMailbox);
 }
 
 QString webHost()
 {
-    return fromEnvironment("BAZVIN_WEB_HOST", QStringLiteral("www.bazvin.example"));
+    return fromEnvironment("BAZVIN_WEB_HOST", kWebHost);
 }
 
 QString webPort()
 {
-    return fromEnvironment("BAZVIN_WEB_PORT", QStringLiteral("80"));
+    return fromEnvironment("BAZVIN_WEB_PORT", kWebPort);
 }
 
 QString fallbackHost()
 {
     // A local marketplace has a single web server: the override stands for both.
-    return fromEnvironment("BAZVIN_WEB_HOST", QStringLiteral("www2.bazvin.example"));
+    return fromEnvironment("BAZVIN_WEB_HOST", kFallbackHost);
 }
 
 QString configFolder()
 {
-    return QStringLiteral("/client/");
+    return text(kConfigFolder);
 }
 
 QString configFile()
 {
-    return QStringLiteral("startup.html");
+    return text(kConfigFile);
 }
 
 QString builtInServerHost()
 {
-    return QStringLiteral("market.bazvin.example");
+    return text(kServerHost);
 }
 
 QString builtInServerPort()
 {
-    return QStringLiteral("7070");
+    return text(kServerPort);
 }
 
 QString builtInBannerFolder()
 {
-    return QStringLiteral("/banners/");
+    return text(kBannerFolder);
 }
 
 QString upgradePage()
 {
-    return QStringLiteral("/upgrade.html");
+    return text(kUpgradePage);
 }
 
 QString categoryFolder()
 {
-    return QStringLiteral("/cats/");
+    return text(kCategoryFolder);
 }
 
 QString categoriesFile()
 {
-    return QStringLiteral("categories.dat");
+    return text(kCategoriesFile);
 }
 
 QString regionsFile()
 {
-    return QStringLiteral("regions.dat");
+    return text(kRegionsFile);
 }
 
 QString countriesFile()
 {
-    return QStringLiteral("countries.dat");
+    return text(kCountriesFile);
 }
 
 QString connectionHelpPage()
 {
-    return QStringLiteral("/help/connection.html");
+    return text(kHelpPage);
 }
 
 } // namespace WebLiterals
