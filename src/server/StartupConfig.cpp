@@ -1,0 +1,186 @@
+#include "server/StartupConfig.h"
+
+#include "foundation/TextUtils.h"
+#include "platform/CodePage.h"
+#include "platform/Questions.h"
+#include "server/ServerGlobals.h"
+#include "server/WebLiterals.h"
+
+#include <cmath>
+#include <optional>
+#include <QDate>
+#include <QLocale>
+
+namespace {
+
+const QByteArray kWrapperStart("<Html><body>");
+const QByteArray kWrapperEnd("</body></html>");
+// The start tag and the line end behind it.
+constexpr qsizetype kWrapperStartLength = 14;
+// The line end before the end tag.
+constexpr qsizetype kLineEndLength = 2;
+
+std::function<void(const QString&, bool)>& webPageOpener()
+{
+    static std::function<void(const QString&, bool)> opener;
+    return opener;
+}
+
+// A number as the configuration writes it: decimal text, C locale.
+std::optional<double> number(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A whole number of 16 bits, rounded half to even.
+std::optional<int16_t> shortNumber(const QString& text)
+{
+    const std::optional<double> value = number(text);
+    if (!value)
+        return std::nullopt;
+    const double rounded = std::nearbyint(*value);
+    if (rounded < -32768 || rounded > 32767)
+        return std::nullopt;
+    return int16_t(rounded);
+}
+
+// "True" or "False" in any letter case, or a number (0 is false).
+std::optional<bool> boolean(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (const std::optional<double> value = number(trimmed))
+        return *value != 0;
+    return std::nullopt;
+}
+
+std::optional<uint16_t> portNumber(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.trimmed().toUInt(&ok);
+    if (!ok || value < 1 || value > 65535)
+        return std::nullopt;
+    return uint16_t(value);
+}
+
+uint16_t builtInServerPort()
+{
+    return portNumber(WebLiterals::builtInServerPort()).value_or(0);
+}
+
+} // namespace
+
+void SetWebPageOpener(std::function<void(const QString& page, bool minimise)> opener)
+{
+    webPageOpener() = std::move(opener);
+}
+
+void OfferUpgrade(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const int answer = Questions::MsgBox(
+        text, Questions::Buttons::YesNo,
+        QStringLiteral("A newer version of Bazvin is available. Do you wish to upgrade?"),
+        Questions::Icon::Question);
+    if (answer == Questions::Yes && webPageOpener())
+        webPageOpener()(WebLiterals::upgradePage(), false);
+}
+
+QByteArray CutConfigWrapper(const QByteArray& page)
+{
+    const qsizetype start = page.indexOf(kWrapperStart);
+    const QByteArray rest = page.mid((start < 0 ? -1 : start) + kWrapperStartLength);
+    const qsizetype end = rest.indexOf(kWrapperEnd);
+    if (end < 0)
+        return rest;
+    return rest.left(qMax<qsizetype>(0, end - kLineEndLength));
+}
+
+bool IsNewerVersion(const QString& configured, const QString& own)
+{
+    return QString::compare(configured, own, Qt::CaseSensitive) > 0;
+}
+
+QDate ParseConfigDate(const QString& text)
+{
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const QString trimmed = text.trimmed();
+    const QStringList dashed = trimmed.split(QLatin1Char('-'));
+    if (dashed.size() == 3) {
+        bool dayOk = false, yearOk = false;
+        const int day = dashed[0].toInt(&dayOk);
+        const int year = dashed[2].toInt(&yearOk);
+        for (int month = 0; month < 12; ++month) {
+            if (dayOk && yearOk &&
+                dashed[1].compare(QLatin1String(kMonths[month]), Qt::CaseInsensitive) == 0)
+                return QDate(year, month + 1, day);
+        }
+        const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+        if (iso.isValid())
+            return iso;
+    }
+    return QDate::fromString(trimmed, QStringLiteral("M/d/yyyy"));
+}
+
+void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion,
+                        const QString& storedReferenceDate)
+{
+    ServerGlobals& g = serverGlobals();
+    const QString client = QStringLiteral("CLIENT");
+    const QString server = QStringLiteral("SERVER");
+
+    const QString ip = read(client, QStringLiteral("ip"));
+    if (TextUtils::IsDottedQuad(CodePage::fromUnicode(ip))) {
+        g.LocalAddress = g.OwnAddress;
+        g.OwnAddress = ip;
+    }
+
+    const QString version = read(client, QStringLiteral("version"));
+    if (!version.isEmpty() && IsNewerVersion(version, ownVersion))
+        OfferUpgrade(read(client, QStringLiteral("upgrade")));
+
+    const std::optional<bool> firewall = boolean(read(client, QStringLiteral("firewall")));
+    if (!firewall)
+        return;
+    g.UseWebSelfTest = *firewall;
+
+    const QString serverIp = read(server, QStringLiteral("ip"));
+    g.ServerHost = serverIp.isEmpty() ? WebLiterals::builtInServerHost() : serverIp;
+    g.ServerPort = portNumber(read(server, QStringLiteral("port"))).value_or(builtInServerPort());
+    const QString idle = read(server, QStringLiteral("idle"));
+    if (number(idle)) {
+        const std::optional<int16_t> cap = shortNumber(idle);
+        if (!cap)
+            return;
+        g.IdleIntervalCap = *cap;
+    } else {
+        g.IdleIntervalCap = 59;
+    }
+
+    const QString bannerServer = read(client, QStringLiteral("bSvr"));
+    g.BannerServer = bannerServer.isEmpty() ? WebLiterals::webHost() : bannerServer;
+    const QString bannerPath = read(client, QStringLiteral("bPath"));
+    g.BannerPath = bannerPath.isEmpty() ? WebLiterals::builtInBannerFolder() : bannerPath;
+    const std::optional<int16_t> bannerCount = shortNumber(read(client, QStringLiteral("bNum")));
+    if (!bannerCount)
+        return;
+    g.BannerCount = *bannerCount;
+
+    const QString categories = read(client, QStringLiteral("categories"));
+    const QDate newest = ParseConfigDate(categories);
+    const QDate stored = ParseConfigDate(storedReferenceDate);
+    g.ReferenceUpdateNeeded =
+        !(newest.isValid() && !categories.isEmpty() && stored.isValid()) || stored < newest;
+}
+
+QString OwnVersionText()
+{
+    return QStringLiteral(BAZVIN_VERSION_TEXT);
+}
