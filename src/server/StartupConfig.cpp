@@ -182,5 +182,5 @@ void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion
 
 QString OwnVersionText()
 {
-    return QStringLiteral(BAZVIN_VERSION_TEXT);
+    return QStringLiteral(BAZVIN_VERSION);
 }

@@ -1,0 +1,58 @@
+#include "server/ReferenceData.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReferenceData, CategoriesInFileOrder)
+{
+    const auto read = ReadCategoryRecords("1,\"Vehicles\",0\r\n2,\"Cars, vans\",1\r\n"
+                                          "3,\"The \"\"best\"\" caf\xe9\",1\r\n");
+    EXPECT_TRUE(read.complete);
+    ASSERT_EQ(read.records.size(), 3);
+    EXPECT_EQ(read.records[1].ID, 2);
+    EXPECT_EQ(read.records[1].Name, "Cars, vans");
+    EXPECT_EQ(read.records[1].ParentID, 1);
+    EXPECT_EQ(read.records[2].Name, QString::fromUtf8("The \"best\" café"));
+}
+
+TEST(ReferenceData, RegionsAndCountries)
+{
+    const auto regions = ReadRegionRecords("\"Ontario\",2,\"ON\"\r\n\"Texas\",1,\"TX\"\r\n");
+    ASSERT_TRUE(regions.complete);
+    ASSERT_EQ(regions.records.size(), 2);
+    EXPECT_EQ(regions.records[0].Name, "Ontario");
+    EXPECT_EQ(regions.records[0].CountryNo, 2);
+    EXPECT_EQ(regions.records[0].Code, "ON");
+    const auto countries = ReadCountryRecords("\"United States\",1\r\n\"Canada\",2\r\n");
+    ASSERT_TRUE(countries.complete);
+    ASSERT_EQ(countries.records.size(), 2);
+    EXPECT_EQ(countries.records[1].Name, "Canada");
+    EXPECT_EQ(countries.records[1].CountryNo, 2);
+}
+
+TEST(ReferenceData, ReadingStopsAtTheFirstBadLine)
+{
+    const QByteArray good = "1,\"A\",0\r\n2,\"B\",1\r\n";
+    const QByteArray bad[] = {
+        "x3,\"C\",1\r\n",          // a letter in the ID
+        "3,\"C\"\r\n",             // an item missing
+        "3,\"C\",1,9\r\n",         // an item too many
+        "3,\"C\",99999999999\r\n", // does not fit 32 bits
+        "3,\"C,1\r\n",             // an unclosed quote
+    };
+    for (const QByteArray& line : bad) {
+        const auto read = ReadCategoryRecords(good + line + "4,\"D\",0\r\n");
+        EXPECT_FALSE(read.complete) << line.constData();
+        EXPECT_EQ(read.records.size(), 2) << line.constData();
+    }
+    EXPECT_FALSE(ReadCountryRecords("\"Big\",40000\r\n").complete); // not 16 bits
+}
+
+TEST(ReferenceData, EmptyFileGivesNoRecords)
+{
+    const auto read = ReadRegionRecords("");
+    EXPECT_TRUE(read.complete);
+    EXPECT_TRUE(read.records.isEmpty());
+    resetReferenceTables();
+    EXPECT_EQ(referenceTables().Regions.size(), 1);
+    EXPECT_TRUE(referenceTables().Regions[0].Name.isEmpty());
+}
