@@ -171,15 +171,15 @@ TEST(UploadLoopback, BazvinUploadFrontKeepsItsOwnValues)
     object.StopListening();
     object.setListeningPort(0);
     EXPECT_NE(object.Listen().variant().value<ushort>(), 0);
-    EXPECT_FALSE(object.takeCallFailure());
+    EXPECT_FALSE(object.TakeCallFailure());
 
     // A port that is taken fails the call, and is not tried again until StopListening.
     BazvinUpload rival;
     rival.setListeningPort(object.listeningPort());
     rival.Listen();
-    EXPECT_TRUE(rival.takeCallFailure());
+    EXPECT_TRUE(rival.TakeCallFailure());
     EXPECT_EQ(rival.Listen().variant(), QVariant(QString()));
-    EXPECT_FALSE(rival.takeCallFailure());
+    EXPECT_FALSE(rival.TakeCallFailure());
 
     QSignalSpy accepted(&object, &BazvinUpload::Accepted);
     QSignalSpy connected(&object, &BazvinUpload::Connected);

@@ -2,10 +2,7 @@
 
 #include "platform/CodePage.h"
 
-#include <QMetaProperty>
-#include <utility>
-
-BazvinUpload::BazvinUpload(QObject* parent) : QObject(parent), mCUpload(new CUpLoad(this))
+BazvinUpload::BazvinUpload(QObject* parent) : ComponentObject(parent), mCUpload(new CUpLoad(this))
 {
     connect(mCUpload, &CUpLoad::Connected, this, &BazvinUpload::Connected);
     connect(mCUpload, &CUpLoad::ChatMessage, this,
@@ -49,11 +46,6 @@ int BazvinUpload::fileNumber() const
     return mCUpload->FileNumber();
 }
 
-bool BazvinUpload::takeCallFailure()
-{
-    return std::exchange(m_callFailed, false);
-}
-
 void BazvinUpload::Queue()
 {
     mCUpload->ReadyToClose = EndStatusBusy;
@@ -75,7 +67,7 @@ void BazvinUpload::Upload()
     mCUpload->SocketId = m_socketId;
     mCUpload->LocalPath = m_localPath;
     if (!mCUpload->Upload())
-        failCall();
+        FailCall();
 }
 
 QDBusVariant BazvinUpload::Listen()
@@ -86,7 +78,7 @@ QDBusVariant BazvinUpload::Listen()
         return QDBusVariant(QString());
     m_listenStarted = true;
     if (!mCUpload->Listen()) {
-        failCall();
+        FailCall();
         return QDBusVariant(QString());
     }
     return QDBusVariant(QVariant::fromValue<ushort>(mCUpload->ListeningPort));
@@ -96,7 +88,7 @@ void BazvinUpload::StopListening()
 {
     m_listenStarted = false;
     if (!mCUpload->StopListening())
-        failCall();
+        FailCall();
 }
 
 void BazvinUpload::SendChatString(const QString& msg)
@@ -117,7 +109,7 @@ void BazvinUpload::SendChatRejection(const QString& msg)
 void BazvinUpload::ChatDisconnect()
 {
     if (!mCUpload->ChatDisconnect())
-        failCall();
+        FailCall();
 }
 
 void BazvinUpload::Typed()
@@ -133,13 +125,4 @@ void BazvinUpload::RescindTyped()
 void BazvinUpload::UnloadMe()
 {
     mCUpload->Unload();
-}
-
-QVariantMap BazvinUpload::Snapshot() const
-{
-    QVariantMap values;
-    const QMetaObject* meta = metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-        values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(this));
-    return values;
 }

@@ -6,14 +6,13 @@
 // stay here until Upload hands them to the session (SocketId, BufferSize, LocalPath).
 // Texts are Unicode here and the system's code page on the wire.
 
+#include "peer/protocol/ComponentObject.h"
 #include "peer/upload/CUpLoad.h"
 
 #include <QDBusVariant>
-#include <QObject>
 #include <QString>
-#include <QVariantMap>
 
-class BazvinUpload : public QObject
+class BazvinUpload : public ComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(bool AcceptOK READ acceptOK WRITE setAcceptOK)
@@ -73,9 +72,6 @@ public:
     QString localPath() const { return m_localPath; }
     void setLocalPath(const QString& value) { m_localPath = value; }
 
-    // Whether the method just served failed (the caller gets an error reply); clears it.
-    bool takeCallFailure();
-
 public slots:
     void Queue();
     void Disconnect();
@@ -90,10 +86,6 @@ public slots:
     void Typed();
     void RescindTyped();
     void UnloadMe();
-    // Answered by the component host, which owns the object's life.
-    void Release() {}
-    // Every property at once, by name.
-    QVariantMap Snapshot() const;
 
 signals:
     void Connected();
@@ -105,12 +97,9 @@ signals:
     void Accepted();
 
 private:
-    void failCall() { m_callFailed = true; }
-
     CUpLoad* mCUpload;
     short m_socketId = 0;
     short m_bufferSize = 0;
     QString m_localPath;
     bool m_listenStarted = false;
-    bool m_callFailed = false;
 };
