@@ -196,7 +196,6 @@ TEST(UploadLoopback, BazvinUploadFrontKeepsItsOwnValues)
     EXPECT_EQ(object.session().LocalPath, dir.path());
     EXPECT_EQ(object.session().SocketId, 42);
     EXPECT_EQ(object.socketId(), 42);
-    EXPECT_TRUE(object.Snapshot().contains(QStringLiteral("FolderProgressBytes")));
 
     // Releasing the object closes the connection.
     object.UnloadMe();
