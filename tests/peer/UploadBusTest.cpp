@@ -140,5 +140,5 @@ TEST(UploadBus, ListenerServesAPeerAndTheProgramEndsWithItsLastObject)
     EXPECT_EQ(object.call(QStringLiteral("UnloadMe")).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(object.call(QStringLiteral("Release")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(waitFor([&] { return !nameOwned(); }));
-    EXPECT_TRUE(process.waitForFinished(5000));
+    EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }));
 }
