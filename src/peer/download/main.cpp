@@ -1,7 +1,17 @@
+// BazvinDL: serves net.bazvin.BazvinDownload objects under the bus name net.bazvin.BazvinDL.
+// "--regserver" and "--unregserver" write and remove its activation file.
+
+#include "peer/download/BazvinDownload.h"
+#include "peer/protocol/ComponentProgram.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    ComponentSpec spec;
+    spec.busName = QStringLiteral("net.bazvin.BazvinDL");
+    spec.objectPrefix = QStringLiteral("/BazvinDownload");
+    spec.create = [] { return new BazvinDownload; };
+    return ComponentProgram::Run(app.arguments(), std::move(spec));
 }
