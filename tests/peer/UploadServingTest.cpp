@@ -115,10 +115,12 @@ TEST(UploadServing, ResolvesOnlyFoldersDirectlyBelowTheRoot)
         {QByteArray("Red bike\0\\", 10), false},
     };
     for (const Case& c : cases) {
-        const auto folder = ListingFolder::resolve(shared.root, c.listing);
-        EXPECT_EQ(folder.has_value(), c.found) << c.listing.constData();
-        if (folder) {
-            EXPECT_EQ(*folder, shared.listing);
+        for (const QString& root : {shared.root, shared.root + "/", shared.root + "\\"}) {
+            const auto folder = ListingFolder::resolve(root, c.listing);
+            EXPECT_EQ(folder.has_value(), c.found) << c.listing.constData();
+            if (folder) {
+                EXPECT_EQ(QDir::cleanPath(*folder), shared.listing);
+            }
         }
     }
 }

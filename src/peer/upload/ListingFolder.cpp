@@ -26,10 +26,14 @@ bool isRealFolder(const QString& path)
 std::optional<QString> resolve(const QString& root, const QByteArray& listing)
 {
     const std::optional<QByteArray> folderName = PeerNames::listingFolderName(listing);
-    if (!folderName || root.isEmpty())
+    if (!folderName || root.isEmpty() || root == QLatin1String("\\"))
         return std::nullopt;
     const QString name = CodePage::toUnicode(*folderName);
-    const QDir rootDir(root);
+    // The host may write the root the way the wire does, ending with "\".
+    QString rootPath = root;
+    if (rootPath.endsWith(QLatin1Char('\\')))
+        rootPath.chop(1);
+    const QDir rootDir(rootPath);
     if (isRealFolder(rootDir.filePath(name)))
         return rootDir.filePath(name);
     const QStringList folders =

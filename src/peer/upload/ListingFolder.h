@@ -21,7 +21,8 @@ struct Entry
     qint64 length = 0;
 };
 
-// The folder of `listing` (a folder name and its trailing "\") directly below `root`, or
+// The folder of `listing` (a folder name and its trailing "\") directly below `root` (which
+// may end with "/" or "\"), or
 // nothing when the name is refused or no such folder exists. Names compare ignoring case
 // when no folder of exactly that name exists; the name found on disk is used.
 std::optional<QString> resolve(const QString& root, const QByteArray& listing);
