@@ -89,12 +89,17 @@ void FakeWebServer::setStartupConfig(const QByteArray& path, const QByteArray& i
     setFile(path, wrapStartupConfig(iniText));
 }
 
-void FakeWebServer::setBehaviour(Behaviour behaviour, const QByteArray& path)
+void FakeWebServer::setBehaviour(Behaviour behaviour, const QByteArray& path, int times)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         m_defaultBehaviour = behaviour;
+        return;
+    }
+    m_behaviours.insert(path, behaviour);
+    if (times > 0)
+        m_behaviourTimes.insert(path, times);
     else
-        m_behaviours.insert(path, behaviour);
+        m_behaviourTimes.remove(path);
 }
 
 void FakeWebServer::setSlowPace(int pieceBytes, int pauseMs)
@@ -110,9 +115,15 @@ void FakeWebServer::setProxyMode(bool on, int authFailures, const QByteArray& au
     m_authBody = authBody;
 }
 
-FakeWebServer::Behaviour FakeWebServer::behaviourFor(const QByteArray& path) const
+FakeWebServer::Behaviour FakeWebServer::takeBehaviour(const QByteArray& path)
 {
-    return m_behaviours.value(path, m_defaultBehaviour);
+    const Behaviour behaviour = m_behaviours.value(path, m_defaultBehaviour);
+    const auto times = m_behaviourTimes.find(path);
+    if (times != m_behaviourTimes.end() && --*times == 0) {
+        m_behaviourTimes.erase(times);
+        m_behaviours.remove(path);
+    }
+    return behaviour;
 }
 
 void FakeWebServer::onNewConnection()
@@ -162,7 +173,7 @@ void FakeWebServer::respond(QTcpSocket* socket, const QByteArray& request)
     const qsizetype mark = target.indexOf('?');
     const QByteArray path = mark < 0 ? target : target.left(mark);
     const QByteArray query = mark < 0 ? QByteArray() : target.mid(mark + 1);
-    const Behaviour behaviour = behaviourFor(path);
+    const Behaviour behaviour = takeBehaviour(path);
 
     if (behaviour == Behaviour::Silent)
         return;

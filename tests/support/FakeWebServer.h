@@ -47,8 +47,9 @@ public:
     void setStartupConfig(const QByteArray& path, const QByteArray& iniText);
     static QByteArray wrapStartupConfig(const QByteArray& iniText);
 
-    // How the requests for `path` (or, with an empty path, for every path) are answered.
-    void setBehaviour(Behaviour behaviour, const QByteArray& path = {});
+    // How the requests for `path` (or, with an empty path, for every path) are answered;
+    // with `times` above 0, only that many requests, then normally again.
+    void setBehaviour(Behaviour behaviour, const QByteArray& path = {}, int times = 0);
     // Piece size and pause of the slow answer.
     void setSlowPace(int pieceBytes, int pauseMs);
     // Called after each piece of a slow answer has been sent (tests cancel from here).
@@ -79,12 +80,13 @@ private:
     Answer answerFor(const QByteArray& path, const QByteArray& query);
     void send(QTcpSocket* socket, const QByteArray& bytes, Behaviour behaviour);
     void sendSlowly(QTcpSocket* socket, const QByteArray& bytes, int piece);
-    Behaviour behaviourFor(const QByteArray& path) const;
+    Behaviour takeBehaviour(const QByteArray& path);
 
     QTcpServer m_server;
     quint16 m_port = 0;
     QHash<QByteArray, QByteArray> m_files;
     QHash<QByteArray, Behaviour> m_behaviours;
+    QHash<QByteArray, int> m_behaviourTimes;
     Behaviour m_defaultBehaviour = Behaviour::Normal;
     int m_pieceBytes = 64;
     int m_pauseMs = 20;
