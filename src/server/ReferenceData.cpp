@@ -103,3 +103,13 @@ ReferenceRecords<CountryEntry> ReadCountryRecords(const QByteArray& bytes)
 {
     return readRecords<CountryEntry>(bytes, country);
 }
+
+QString ReferenceDateText(const QDate& date)
+{
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(kMonths[date.month() - 1]))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -53,3 +54,7 @@ struct ReferenceRecords
 ReferenceRecords<CategoryEntry> ReadCategoryRecords(const QByteArray& bytes);
 ReferenceRecords<RegionEntry> ReadRegionRecords(const QByteArray& bytes);
 ReferenceRecords<CountryEntry> ReadCountryRecords(const QByteArray& bytes);
+
+// The download date as it is stored: "DD-MMM-YYYY", English upper-case month whatever the
+// locale.
+QString ReferenceDateText(const QDate& date);

@@ -1,6 +1,7 @@
 #include "server/ReferenceData.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 
 TEST(ReferenceData, CategoriesInFileOrder)
 {
@@ -55,4 +56,13 @@ TEST(ReferenceData, EmptyFileGivesNoRecords)
     resetReferenceTables();
     EXPECT_EQ(referenceTables().Regions.size(), 1);
     EXPECT_TRUE(referenceTables().Regions[0].Name.isEmpty());
+}
+
+TEST(ReferenceDate, EnglishMonthsWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ReferenceDateText(QDate(2024, 3, 5)), "05-MAR-2024");
+    EXPECT_EQ(ReferenceDateText(QDate(2023, 12, 31)), "31-DEC-2023");
+    QLocale::setDefault(previous);
 }

@@ -1,5 +1,9 @@
 #include "FakeWebServer.h"
 
+#include "server/ReferenceData.h"
+#include "server/WebLiterals.h"
+
+#include <QDate>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
@@ -86,7 +90,28 @@ QByteArray FakeWebServer::wrapStartupConfig(const QByteArray& iniText)
 
 void FakeWebServer::setStartupConfig(const QByteArray& path, const QByteArray& iniText)
 {
+    m_configPath = path;
     setFile(path, wrapStartupConfig(iniText));
+}
+
+void FakeWebServer::serveMarketplace(const QByteArray& serverHost, quint16 serverPort)
+{
+    const QByteArray today = ReferenceDateText(QDate::currentDate()).toLatin1();
+    setStartupConfig((WebLiterals::configFolder() + WebLiterals::configFile()).toLatin1(),
+                     "[CLIENT]\r\nip={client-ip}\r\nversion=\r\nfirewall=False\r\n"
+                     "bSvr=\r\nbPath=\r\nbNum=0\r\ncategories=" +
+                         today + "\r\n[SERVER]\r\nip=" + serverHost +
+                         "\r\nport=" + QByteArray::number(serverPort) + "\r\nidle=59\r\n");
+    const QByteArray folder = WebLiterals::categoryFolder().toLatin1();
+    setFile(folder + WebLiterals::categoriesFile().toLatin1(),
+            "1,\"Vehicles\",0\r\n2,\"Cars\",1\r\n3,\"Motorcycles\",1\r\n"
+            "4,\"Home & Garden\",0\r\n5,\"Furniture\",4\r\n6,\"Tools\",4\r\n"
+            "7,\"Electronics\",0\r\n8,\"Computers\",7\r\n9,\"Laptops\",8\r\n");
+    setFile(folder + WebLiterals::regionsFile().toLatin1(),
+            "\"California\",1,\"CA\"\r\n\"New York\",1,\"NY\"\r\n\"Texas\",1,\"TX\"\r\n"
+            "\"Ontario\",2,\"ON\"\r\n\"Quebec\",2,\"QC\"\r\n");
+    setFile(folder + WebLiterals::countriesFile().toLatin1(),
+            "\"United States\",1\r\n\"Canada\",2\r\n");
 }
 
 void FakeWebServer::setBehaviour(Behaviour behaviour, const QByteArray& path, int times)
@@ -211,7 +236,10 @@ void FakeWebServer::respond(QTcpSocket* socket, const QByteArray& request)
         send(socket, withHeader(404, "<html><body>Not Found</body></html>"), behaviour);
         return;
     }
-    send(socket, versioned || m_proxy ? withHeader(200, *file) : *file, behaviour);
+    QByteArray body = *file;
+    if (path == m_configPath)
+        body.replace("{client-ip}", socket->peerAddress().toString().toLatin1());
+    send(socket, versioned || m_proxy ? withHeader(200, body) : body, behaviour);
 }
 
 void FakeWebServer::send(QTcpSocket* socket, const QByteArray& bytes, Behaviour behaviour)

@@ -43,9 +43,15 @@ public:
     // a request is not part of the path).
     void setFile(const QByteArray& path, const QByteArray& body);
     void removeFile(const QByteArray& path);
-    // Serves the configuration page: `iniText` inside the HTML wrapper.
+    // Serves the configuration page: `iniText` inside the HTML wrapper. "{client-ip}" in it
+    // becomes the address the request came from, as the web server sees it.
     void setStartupConfig(const QByteArray& path, const QByteArray& iniText);
     static QByteArray wrapStartupConfig(const QByteArray& iniText);
+
+    // The whole web side of a local marketplace: the configuration page where the client
+    // looks for it, naming the marketplace server at `serverHost`:`serverPort` and today as
+    // the date of the reference files, and a small set of the three reference files.
+    void serveMarketplace(const QByteArray& serverHost, quint16 serverPort);
 
     // How the requests for `path` (or, with an empty path, for every path) are answered;
     // with `times` above 0, only that many requests, then normally again.
@@ -85,6 +91,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     QHash<QByteArray, QByteArray> m_files;
+    QByteArray m_configPath;
     QHash<QByteArray, Behaviour> m_behaviours;
     QHash<QByteArray, int> m_behaviourTimes;
     Behaviour m_defaultBehaviour = Behaviour::Normal;
