@@ -1,0 +1,227 @@
+#include "foundation/Reg.h"
+
+#include "foundation/Literals.h"
+#include "foundation/SettingConversions.h"
+#include "foundation/TextUtils.h"
+#include "platform/CodePage.h"
+
+namespace Reg {
+
+namespace {
+
+namespace Conv = SettingConversions;
+
+QString readText(const QString& key)
+{
+    SettingStore store = ProgramStore();
+    store.setKey(key);
+    return store.Setting();
+}
+
+void writeText(const QString& key, const QString& value)
+{
+    SettingStore store = ProgramStore();
+    store.setKey(key);
+    store.setSetting(value);
+}
+
+bool readBool(const char* scrambledKey, bool defaultValue)
+{
+    return GetBoolSetting(PlainName(scrambledKey), defaultValue);
+}
+
+bool isBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Reads a number and keeps it when it lies within [low, high], rounded; else 0.
+int16_t readWithin(const char* scrambledKey, double low, double high)
+{
+    const std::optional<double> number = Conv::ReadNumber(readText(PlainName(scrambledKey)));
+    if (!number || *number < low || *number > high)
+        return 0;
+    return static_cast<int16_t>(Conv::RoundHalfEven(*number));
+}
+
+} // namespace
+
+QString PlainName(const char* scrambled)
+{
+    return CodePage::toUnicode(TextUtils::Unscramble(QByteArray(scrambled)));
+}
+
+SettingStore ProgramStore()
+{
+    SettingStore store;
+    store.setAppName(PlainName(Literals::SettingsAppName));
+    store.setSection(PlainName(Literals::SettingsSection));
+    return store;
+}
+
+QString GetTextSetting(const QString& key)
+{
+    return readText(key);
+}
+
+void SaveTextSetting(const QString& key, const QString& value)
+{
+    writeText(key, value);
+}
+
+bool GetBoolSetting(const QString& key, bool defaultValue)
+{
+    return Conv::ReadBoolean(readText(key)).value_or(defaultValue);
+}
+
+int16_t GetIntSetting(const QString& key, int16_t defaultValue)
+{
+    return Conv::ReadWholeNumber(readText(key)).value_or(defaultValue);
+}
+
+void SaveIntSetting(const QString& key, int16_t value)
+{
+    writeText(key, Conv::WholeNumberText(value));
+}
+
+bool GetChatAccepted()
+{
+    return readBool(Literals::SettingChatAccepted, true);
+}
+
+void SaveChatAccepted(bool accepted)
+{
+    writeText(PlainName(Literals::SettingChatAccepted), Conv::FlagText(accepted));
+}
+
+bool GetChatWindowShown()
+{
+    return readBool(Literals::SettingChatWindowShown, true);
+}
+
+void SaveChatWindowShown(bool shown)
+{
+    writeText(PlainName(Literals::SettingChatWindowShown), Conv::FlagText(shown));
+}
+
+bool GetHintsEnabled()
+{
+    return readBool(Literals::SettingHintsEnabled, true);
+}
+
+void SetHintsEnabled(bool enabled)
+{
+    writeText(PlainName(Literals::SettingHintsEnabled), Conv::FlagText(enabled));
+}
+
+bool GetChatOnTop()
+{
+    return readBool(Literals::SettingChatOnTop, true);
+}
+
+QString GetReferenceDate()
+{
+    return readText(PlainName(Literals::SettingReferenceDate));
+}
+
+void SaveReferenceDate(const QString& date)
+{
+    writeText(PlainName(Literals::SettingReferenceDate), date);
+}
+
+int16_t GetListenPort()
+{
+    const int16_t port = GetIntSetting(PlainName(Literals::SettingListenPort), 0);
+    return port == 0 ? int16_t(12000) : port;
+}
+
+double GetMaxDownloadMB()
+{
+    const double size =
+        Conv::ReadNumber(readText(PlainName(Literals::SettingMaxDownloadMB))).value_or(0);
+    return size == 0 ? 2.0 : size;
+}
+
+int16_t GetMaxTransfers()
+{
+    constexpr int16_t kDefault = 5;
+    const QString text = readText(PlainName(Literals::SettingMaxTransfers));
+    if (isBlank(text))
+        return kDefault;
+    // Callers compare the result with a count: only a whole number may stand for one.
+    const std::optional<double> number = Conv::ReadNumber(text);
+    if (!number || *number != Conv::RoundHalfEven(*number))
+        return kDefault;
+    return Conv::ReadWholeNumber(text).value_or(kDefault);
+}
+
+QString GetBusyReply()
+{
+    const QString text = readText(PlainName(Literals::SettingBusyReply));
+    return isBlank(text)
+               ? QStringLiteral("Sorry, I'm currently unavailable. Please try again later.")
+               : text;
+}
+
+QString GetNoChatReply()
+{
+    const QString text = readText(PlainName(Literals::SettingNoChatReply));
+    return isBlank(text) ? QStringLiteral("Sorry, I do not wish to chat with anyone.") : text;
+}
+
+QString GetFileExclusions()
+{
+    const QString text = readText(PlainName(Literals::SettingFileExclusions));
+    return isBlank(text) ? PlainName(Literals::DefaultFileExclusions) : text;
+}
+
+bool GetUseProxy()
+{
+    return readBool(Literals::SettingUseProxy, false);
+}
+
+QString GetProxyHost()
+{
+    return readText(PlainName(Literals::SettingProxyHost));
+}
+
+QString GetProxyPort()
+{
+    return readText(PlainName(Literals::SettingProxyPort));
+}
+
+QString GetDefaultTemplate()
+{
+    return readText(PlainName(Literals::SettingDefaultTemplate));
+}
+
+void SetDefaultTemplate(const QString& name)
+{
+    writeText(PlainName(Literals::SettingDefaultTemplate), name);
+}
+
+AutomationSettings LoadAutomationSettings()
+{
+    AutomationSettings settings;
+    settings.interval = readWithin(Literals::SettingAutomationInterval, 30, 300);
+    settings.downloadsPerSearch = readWithin(Literals::SettingAutomationDownloads, 0, 10);
+    return settings;
+}
+
+void SaveSearchLocation(const SearchLocation& location)
+{
+    writeText(PlainName(Literals::SettingSearchCity), location.city);
+    writeText(PlainName(Literals::SettingSearchCountry), location.country);
+    writeText(PlainName(Literals::SettingSearchState), location.state);
+}
+
+SearchLocation ReadSearchLocation()
+{
+    SearchLocation location;
+    location.city = readText(PlainName(Literals::SettingSearchCity));
+    location.country = readText(PlainName(Literals::SettingSearchCountry));
+    location.state = readText(PlainName(Literals::SettingSearchState));
+    return location;
+}
+
+} // namespace Reg

@@ -1,0 +1,24 @@
+#pragma once
+
+// The per-user program-settings store: text values under an application name, a section
+// and a key. Kept with QSettings in INI format, one file per application name in the user's
+// config folder ($XDG_CONFIG_HOME/<application>/<application>.ini, the section as its INI
+// group). The file is readable by its owner only (mode 0600): it holds the masked password.
+
+#include <optional>
+#include <QString>
+
+namespace SettingsBackend {
+
+// Where the values of one application name are kept.
+QString filePath(const QString& appName);
+
+// The stored text; nullopt when the value, the section or the file is missing or cannot be
+// read. An empty value reads as empty text.
+std::optional<QString> read(const QString& appName, const QString& section, const QString& key);
+
+// Stores the text; false when the file cannot be written.
+bool write(const QString& appName, const QString& section, const QString& key,
+           const QString& value);
+
+} // namespace SettingsBackend

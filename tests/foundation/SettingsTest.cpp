@@ -1,0 +1,322 @@
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
+#include "foundation/SettingConversions.h"
+#include "foundation/SettingStore.h"
+#include "platform/SettingsBackend.h"
+#include "ScopedXdgHome.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::perms fileMode(const QString& path)
+{
+    return fs::status(path.toStdString()).permissions() & fs::perms::mask;
+}
+
+QString key(const char* scrambled)
+{
+    return Reg::PlainName(scrambled);
+}
+
+void store(const char* scrambledKey, const QString& text)
+{
+    Reg::SaveTextSetting(key(scrambledKey), text);
+}
+
+TEST(SettingConversions, WholeNumbersRoundHalfToEvenWithin16Bits)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<int16_t> expected;
+    } cases[] = {
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"-3.5", -4},
+        {"2.4999", 2},
+        {" 7 ", 7},
+        {"-1", -1},
+        {"+12", 12},
+        {"1e2", 100},
+        {".5", 0},
+        {"32767", 32767},
+        {"32767.5", std::nullopt},
+        {"-32768", -32768},
+        {"-32768.5", -32768},
+        {"-32769", std::nullopt},
+        {"70000", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e", std::nullopt},
+        {".", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingConversions::ReadWholeNumber(QString::fromLatin1(c.text)), c.expected)
+            << c.text;
+}
+
+TEST(SettingConversions, BooleansReadInBothForms)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<bool> expected;
+    } cases[] = {
+        {"True", true},        {"true", true},
+        {"TRUE", true},        {"False", false},
+        {"false", false},      {"1", true},
+        {"-1", true},          {"0", false},
+        {"0.0", false},        {"2.5", true},
+        {"yes", std::nullopt}, {"", std::nullopt},
+        {" ", std::nullopt},   {"Truee", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingConversions::ReadBoolean(QString::fromLatin1(c.text)), c.expected)
+            << c.text;
+    EXPECT_EQ(SettingConversions::FlagText(true), "True");
+    EXPECT_EQ(SettingConversions::FlagText(false), "False");
+    EXPECT_EQ(SettingConversions::CheckText(true), "1");
+    EXPECT_EQ(SettingConversions::CheckText(false), "0");
+}
+
+TEST(SettingStore, EmptyNameReadsEmptyAndWritesNothing)
+{
+    ScopedXdgHome home;
+    const struct
+    {
+        const char* appName;
+        const char* section;
+        const char* key;
+    } cases[] = {{"", "S", "k"}, {"A", "", "k"}, {"A", "S", ""}};
+    for (const auto& c : cases) {
+        SettingStore store;
+        store.setAppName(QString::fromLatin1(c.appName));
+        store.setSection(QString::fromLatin1(c.section));
+        store.setKey(QString::fromLatin1(c.key));
+        store.setDefault(QStringLiteral("dflt"));
+        store.setSetting(QStringLiteral("value"));
+        EXPECT_EQ(store.Setting(), QString());
+        EXPECT_EQ(store.lastValue(), QString());
+    }
+    EXPECT_FALSE(QFileInfo::exists(SettingsBackend::filePath(QStringLiteral("A"))));
+}
+
+TEST(SettingStore, ReadsWhatWasWrittenAndDefaultWhenMissing)
+{
+    ScopedXdgHome home;
+    SettingStore store;
+    store.setAppName(QStringLiteral("App"));
+    store.setSection(QStringLiteral("Sec"));
+    store.setKey(QStringLiteral("one"));
+    store.setDefault(QStringLiteral("fallback"));
+    EXPECT_EQ(store.Setting(), "fallback");
+
+    // Texts with commas, quotes, "@" and characters outside ASCII come back as they went in.
+    for (const QString& text : {QStringLiteral("a, b; c"), QStringLiteral("\"q\" @x"),
+                                QStringLiteral("café"), QString(), QStringLiteral("  pad  ")}) {
+        store.setSetting(text);
+        SettingStore fresh;
+        fresh.setAppName(QStringLiteral("App"));
+        fresh.setSection(QStringLiteral("Sec"));
+        EXPECT_EQ(fresh.NamedSetting(QStringLiteral("one")), text);
+        EXPECT_EQ(fresh.key(), QString());
+    }
+    store.setNamedSetting(QStringLiteral("two"), QStringLiteral("2"));
+    EXPECT_EQ(store.key(), "one");
+    EXPECT_EQ(store.lastValue(), "2");
+}
+
+TEST(SettingsBackend, FileIsOwnerOnly)
+{
+    ScopedXdgHome home;
+    const QString path = SettingsBackend::filePath(QStringLiteral("App"));
+    EXPECT_TRUE(path.startsWith(home.configPath() + "/"));
+    ASSERT_TRUE(SettingsBackend::write("App", "Sec", "k", "v"));
+    EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A file made readable by others is put back to owner-only at the next write.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
+    ASSERT_TRUE(SettingsBackend::write("App", "Sec", "k", "w"));
+    EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Reg, ListenPort)
+{
+    ScopedXdgHome home;
+    EXPECT_EQ(Reg::GetListenPort(), 12000);
+    const struct
+    {
+        const char* text;
+        int16_t expected;
+    } cases[] = {{"0", 12000}, {"abc", 12000}, {"", 12000},     {"70000", 12000},
+                 {"-5", -5},   {"8080", 8080}, {"8080.5", 8080}};
+    for (const auto& c : cases) {
+        store(Literals::SettingListenPort, QString::fromLatin1(c.text));
+        EXPECT_EQ(Reg::GetListenPort(), c.expected) << c.text;
+    }
+}
+
+TEST(Reg, MaxDownloadMB)
+{
+    ScopedXdgHome home;
+    EXPECT_EQ(Reg::GetMaxDownloadMB(), 2.0);
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {{"0", 2.0}, {"0.5", 0.5}, {"abc", 2.0}, {"100000", 100000.0}, {"-1", -1.0}};
+    for (const auto& c : cases) {
+        store(Literals::SettingMaxDownloadMB, QString::fromLatin1(c.text));
+        EXPECT_EQ(Reg::GetMaxDownloadMB(), c.expected) << c.text;
+    }
+}
+
+TEST(Reg, MaxTransfersIsAlwaysANumber)
+{
+    ScopedXdgHome home;
+    EXPECT_EQ(Reg::GetMaxTransfers(), 5);
+    const struct
+    {
+        const char* text;
+        int16_t expected;
+    } cases[] = {{"   ", 5}, {" 7 ", 7}, {"12", 12}, {"0", 0},
+                 {"abc", 5}, {"2.5", 5}, {"3.0", 3}, {"99999", 5}};
+    for (const auto& c : cases) {
+        store(Literals::SettingMaxTransfers, QString::fromLatin1(c.text));
+        EXPECT_EQ(Reg::GetMaxTransfers(), c.expected) << c.text;
+    }
+}
+
+TEST(Reg, IntAndBoolSettingsUseTheCallersDefault)
+{
+    ScopedXdgHome home;
+    const QString k = key(Literals::SettingIdleInterval);
+    EXPECT_EQ(Reg::GetIntSetting(k, -1), -1);
+    const struct
+    {
+        const char* text;
+        int16_t expected;
+    } ints[] = {{"2.5", 2}, {"3.5", 4}, {"x", -1}, {"40000", -1}, {"-20", -20}};
+    for (const auto& c : ints) {
+        Reg::SaveTextSetting(k, QString::fromLatin1(c.text));
+        EXPECT_EQ(Reg::GetIntSetting(k, -1), c.expected) << c.text;
+    }
+    Reg::SaveIntSetting(k, -1);
+    EXPECT_EQ(Reg::GetTextSetting(k), "-1");
+    Reg::SaveIntSetting(k, 12000);
+    EXPECT_EQ(Reg::GetTextSetting(k), "12000");
+
+    const QString b = key(Literals::SettingAutostart);
+    const struct
+    {
+        const char* text;
+        bool defaultValue;
+        bool expected;
+    } bools[] = {{"1", false, true},    {"-1", false, true},    {"true", false, true},
+                 {"0", true, false},    {"False", true, false}, {"yes", true, true},
+                 {"yes", false, false}, {"", true, true}};
+    for (const auto& c : bools) {
+        Reg::SaveTextSetting(b, QString::fromLatin1(c.text));
+        EXPECT_EQ(Reg::GetBoolSetting(b, c.defaultValue), c.expected) << c.text;
+    }
+}
+
+TEST(Reg, FlagsAndTheirDefaults)
+{
+    ScopedXdgHome home;
+    EXPECT_TRUE(Reg::GetChatAccepted());
+    EXPECT_TRUE(Reg::GetChatWindowShown());
+    EXPECT_TRUE(Reg::GetHintsEnabled());
+    EXPECT_TRUE(Reg::GetChatOnTop());
+    EXPECT_FALSE(Reg::GetUseProxy());
+
+    Reg::SaveChatAccepted(false);
+    Reg::SaveChatWindowShown(false);
+    Reg::SetHintsEnabled(false);
+    EXPECT_EQ(Reg::GetTextSetting(key(Literals::SettingChatAccepted)), "False");
+    EXPECT_EQ(Reg::GetTextSetting(key(Literals::SettingChatWindowShown)), "False");
+    EXPECT_EQ(Reg::GetTextSetting(key(Literals::SettingHintsEnabled)), "False");
+    EXPECT_FALSE(Reg::GetChatAccepted());
+    EXPECT_FALSE(Reg::GetChatWindowShown());
+    EXPECT_FALSE(Reg::GetHintsEnabled());
+    Reg::SaveChatAccepted(true);
+    EXPECT_EQ(Reg::GetTextSetting(key(Literals::SettingChatAccepted)), "True");
+
+    // Check-box states are "0"/"1".
+    store(Literals::SettingChatOnTop, "0");
+    store(Literals::SettingUseProxy, "1");
+    EXPECT_FALSE(Reg::GetChatOnTop());
+    EXPECT_TRUE(Reg::GetUseProxy());
+}
+
+TEST(Reg, TextsWithBuiltInFallbacks)
+{
+    ScopedXdgHome home;
+    EXPECT_EQ(Reg::GetBusyReply(), "Sorry, I'm currently unavailable. Please try again later.");
+    EXPECT_EQ(Reg::GetNoChatReply(), "Sorry, I do not wish to chat with anyone.");
+    EXPECT_EQ(Reg::GetFileExclusions(), key(Literals::DefaultFileExclusions));
+    EXPECT_FALSE(Reg::GetFileExclusions().isEmpty());
+    store(Literals::SettingBusyReply, "  ");
+    store(Literals::SettingNoChatReply, " later ");
+    store(Literals::SettingFileExclusions, ".zip");
+    EXPECT_EQ(Reg::GetBusyReply(), "Sorry, I'm currently unavailable. Please try again later.");
+    EXPECT_EQ(Reg::GetNoChatReply(), " later ");
+    EXPECT_EQ(Reg::GetFileExclusions(), ".zip");
+
+    EXPECT_EQ(Reg::GetReferenceDate(), QString());
+    Reg::SaveReferenceDate("05-JAN-2004");
+    EXPECT_EQ(Reg::GetReferenceDate(), "05-JAN-2004");
+    EXPECT_EQ(Reg::GetProxyHost(), QString());
+    store(Literals::SettingProxyHost, "proxy.example");
+    store(Literals::SettingProxyPort, "8080");
+    EXPECT_EQ(Reg::GetProxyHost(), "proxy.example");
+    EXPECT_EQ(Reg::GetProxyPort(), "8080");
+    Reg::SetDefaultTemplate("Classic");
+    EXPECT_EQ(Reg::GetDefaultTemplate(), "Classic");
+    Reg::SaveTextSetting("fg1", "1200;800;0");
+    EXPECT_EQ(Reg::GetTextSetting("fg1"), "1200;800;0");
+}
+
+TEST(Reg, AutomationSettingsOutsideTheirRangesGiveZero)
+{
+    ScopedXdgHome home;
+    const struct
+    {
+        const char* interval;
+        const char* downloads;
+        int16_t expectedInterval;
+        int16_t expectedDownloads;
+    } cases[] = {{"30", "0", 30, 0},  {"300", "10", 300, 10}, {"29", "11", 0, 0},
+                 {"301", "-1", 0, 0}, {"60.5", "2.5", 60, 2}, {"x", "", 0, 0}};
+    for (const auto& c : cases) {
+        store(Literals::SettingAutomationInterval, QString::fromLatin1(c.interval));
+        store(Literals::SettingAutomationDownloads, QString::fromLatin1(c.downloads));
+        const Reg::AutomationSettings s = Reg::LoadAutomationSettings();
+        EXPECT_EQ(s.interval, c.expectedInterval) << c.interval;
+        EXPECT_EQ(s.downloadsPerSearch, c.expectedDownloads) << c.downloads;
+    }
+}
+
+TEST(Reg, SearchLocationRoundTrip)
+{
+    ScopedXdgHome home;
+    Reg::SaveSearchLocation(
+        {QStringLiteral("Zürich"), QStringLiteral("Switzerland"), QStringLiteral("ZH")});
+    const Reg::SearchLocation location = Reg::ReadSearchLocation();
+    EXPECT_EQ(location.city, "Zürich");
+    EXPECT_EQ(location.country, "Switzerland");
+    EXPECT_EQ(location.state, "ZH");
+}
+
+} // namespace
