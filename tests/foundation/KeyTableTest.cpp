@@ -1,5 +1,7 @@
 #include "foundation/KeyTable.h"
 
+#include "foundation/TextUtils.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,27 @@ TEST(KeyTable, NeighbouringPagesDifferAtEveryPosition)
             const QByteArray lower = GetKeyPage(page - 1, element, pageByte);
             for (int i = 0; i < upper.size(); ++i)
                 ASSERT_NE(upper[i], lower[i]) << page << "/" << element << " at " << i;
+        }
+    }
+}
+
+// The challenge answer unscrambles each text into hexadecimal digit pairs and takes the page
+// byte off each pair: every text must give an even number of digits, 32 key bytes (three
+// texts in a row then hold the 93 an answer may need), and no key byte of zero.
+TEST(KeyTable, EveryTextUnscramblesToNonZeroKeyBytes)
+{
+    for (int16_t page = 0; page <= 510; ++page) {
+        for (int16_t element = 0; element < 8; ++element) {
+            uint8_t pageByte = 0;
+            const QByteArray hex = TextUtils::Unscramble(GetKeyPage(page, element, pageByte));
+            ASSERT_EQ(hex.size(), 64) << page << "/" << element;
+            for (int i = 0; i < hex.size(); i += 2) {
+                bool ok = false;
+                const int stored = hex.mid(i, 2).toInt(&ok, 16);
+                ASSERT_TRUE(ok && hex.mid(i, 2) == hex.mid(i, 2).toUpper())
+                    << page << "/" << element << ": " << hex.constData();
+                ASSERT_NE((stored - pageByte + 256) % 256, 0) << page << "/" << element;
+            }
         }
     }
 }
