@@ -36,7 +36,7 @@ void OpenHelpPage(const QString& page)
     if (customMsgBoxGlobals().openHelpPage)
         customMsgBoxGlobals().openHelpPage(page);
     else
-        ShellOpen::open(page);
+        ShellOpen::open(QUrl(page));
 }
 
 qint16 CustomMsgBox(QWidget* pfrm, const QString& Message, const QString& Button1Caption,

@@ -3,6 +3,7 @@
 #include "foundation/MsgBoxForm.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Questions.h"
+#include "platform/ShellOpen.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -179,6 +180,15 @@ TEST_F(CustomMsgBoxTest, F1OpensTheHelpPageAndEscapeDoesNotClose)
         EXPECT_TRUE(stillShownAfterEscape);
         EXPECT_EQ(helpOpened, page.isEmpty() ? QStringList() : QStringList{page});
     }
+}
+
+TEST(CustomMsgBoxHelp, WithoutAnOpenerThePageGoesToTheShell)
+{
+    ResetCustomMsgBoxGlobals();
+    ShellOpen::Recorder shell;
+    OpenHelpPage("http://localhost/help/index.html");
+    ASSERT_EQ(shell.opened().size(), 1);
+    EXPECT_EQ(shell.opened().first(), QUrl("http://localhost/help/index.html"));
 }
 
 TEST_F(CustomMsgBoxTest, ModalOrOnTop)
