@@ -1,6 +1,7 @@
 #include "foundation/CustomMsgBox.h"
 
 #include "foundation/MsgBoxForm.h"
+#include "foundation/Reg.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Questions.h"
 #include "platform/ShellOpen.h"
@@ -62,15 +63,18 @@ protected:
 
 TEST_F(CustomMsgBoxTest, StoredFlagSuppressesTheBoxWithoutAsking)
 {
-    const QString key = freshKey();
-    StoreDontShowFlag(key, true);
-    Questions::ScriptedAnswers script({3});
-    EXPECT_EQ(CustomMsgBox(nullptr, "NOTE: Your ads will no longer be visible.", "OK", "Cancel",
-                           QString(), QString(), 0, key, QString(), 0),
-              1);
-    EXPECT_TRUE(script.asked().isEmpty());
-    EXPECT_EQ(shownBox(), nullptr);
-    EXPECT_TRUE(DontShowFlag(key));
+    // Either stored form of a true flag suppresses the box; "1" is stored again.
+    for (const char* stored : {"1", "True"}) {
+        const QString key = freshKey();
+        Reg::SaveTextSetting(key, stored);
+        Questions::ScriptedAnswers script({3});
+        EXPECT_EQ(CustomMsgBox(nullptr, "NOTE: Your ads will no longer be visible.", "OK", "Cancel",
+                               QString(), QString(), 0, key, QString(), 0),
+                  1);
+        EXPECT_TRUE(script.asked().isEmpty());
+        EXPECT_EQ(shownBox(), nullptr);
+        EXPECT_EQ(Reg::GetTextSetting(key), "1") << stored;
+    }
 }
 
 TEST_F(CustomMsgBoxTest, ScriptedAnswerStoresTheDefaultState)
@@ -89,7 +93,7 @@ TEST_F(CustomMsgBoxTest, ScriptedAnswerStoresTheDefaultState)
         EXPECT_EQ(asked.text, "Line one\r\nLine two");
         EXPECT_EQ(asked.title, "Owner title");
         EXPECT_EQ(asked.buttons, QStringList({"Yes", "No"}));
-        EXPECT_EQ(DontShowFlag(key), dontShowDefault == 1);
+        EXPECT_EQ(Reg::GetTextSetting(key), dontShowDefault == 1 ? "1" : "0");
     }
 }
 
