@@ -20,6 +20,14 @@ ComponentHost::ComponentHost(ComponentSpec spec, QDBusConnection connection, QOb
         if (objects_.isEmpty())
             Finish();
     });
+    // Without its bus nobody can reach or release the objects any more.
+    busWatch_.setInterval(2000);
+    connect(&busWatch_, &QTimer::timeout, this, [this] {
+        if (!connection_.isConnected() && !finished_) {
+            finished_ = true;
+            emit Finished();
+        }
+    });
 }
 
 ComponentHost::~ComponentHost()
@@ -41,6 +49,7 @@ bool ComponentHost::Start()
         return false;
     }
     idle_.start(spec_.idleSpell);
+    busWatch_.start();
     return true;
 }
 

@@ -8,7 +8,7 @@
 // (ComponentGate). An object goes when its creator calls `Release` or when the creator's bus
 // connection disappears. When the last object is gone, or when no object was created within
 // the idle spell after start, the host gives up the bus name and then reports `Finished`, so
-// that no new call can reach a program that is ending.
+// that no new call can reach a program that is ending. A lost bus connection ends it too.
 //
 // Threads: every object lives on the program's one thread. The events that the objects
 // raise are bus signals that never wait for the main program, and sockets, timers and file
@@ -76,6 +76,7 @@ private:
     QHash<QString, Entry> objects_;
     QDBusServiceWatcher* creators_;
     QTimer idle_;
+    QTimer busWatch_;
     quint64 nextNumber_ = 1;
     bool finished_ = false;
 };
