@@ -1,0 +1,38 @@
+#pragma once
+
+// Shared helpers of the server-link tests.
+
+#include "foundation/ShowStatus.h"
+#include "platform/Questions.h"
+#include "server/RequestQueue.h"
+#include "server/ServerGlobals.h"
+#include "server/ServerLink.h"
+#include "server/ServerNeighbours.h"
+
+#include <gtest/gtest.h>
+#include <QByteArray>
+
+// Wire text written readably: every "~" stands for the separator byte 0xFE.
+inline QByteArray W(const char* text)
+{
+    QByteArray bytes(text);
+    bytes.replace('~', '\xFE');
+    return bytes;
+}
+
+// Every test starts from a fresh program state and leaves none behind.
+class ServerLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { resetAll(); }
+    void TearDown() override { resetAll(); }
+
+    static void resetAll()
+    {
+        ResetServerLink();
+        RequestQueue::ResetRequestQueue();
+        resetServerGlobals();
+        resetServerNeighbours();
+        ClearStatusPanelTexts();
+    }
+};
