@@ -1,0 +1,212 @@
+#include "ServerTestSupport.h"
+
+using namespace RequestQueue;
+
+namespace {
+
+// The pump with recording runners: each run is noted as a word; logging in and saying
+// goodbye move LoggedIn as the real ones do.
+class RequestQueuePump : public ServerLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerLinkTest::SetUp();
+        serverGlobals().WorkingOnline = true;
+        Runners& r = runners();
+        r.LoginToServer = [this] {
+            ran << QStringLiteral("login");
+            serverGlobals().LoggedIn = loginSucceeds;
+        };
+        r.SayGoodbye = [this] {
+            ran << QStringLiteral("logout");
+            serverGlobals().LoggedIn = false;
+        };
+        r.SearchListings = [this](SearchCriteria& c) {
+            ran << QStringLiteral("search ") + c.Keywords;
+            if (duringRun)
+                std::exchange(duringRun, nullptr)();
+        };
+        r.AutoSearchListings = [this](SearchCriteria& c) {
+            ran << QStringLiteral("auto ") + c.Keywords +
+                       (serverGlobals().UnattendedLogin ? QStringLiteral(" unattended")
+                                                        : QString());
+            return c.MinPrice.isEmpty();
+        };
+        r.RemoveListings = [this](const QString& title) {
+            ran << QStringLiteral("remove ") + title;
+        };
+        r.PostListingByTitle = [this](const QString& title) {
+            ran << QStringLiteral("post ") + title;
+            if (duringRun)
+                std::exchange(duringRun, nullptr)();
+        };
+        r.UpdateUserInfo = [this] { ran << QStringLiteral("update"); };
+        r.PlayBanner = [](const QString&) {};
+        r.AutomatedDownload = [this] { ran << QStringLiteral("download"); };
+    }
+
+    // Runs the pump's ticks until the queue is empty (bounded).
+    void drain()
+    {
+        for (int tick = 0; tick < 30 && !queueState().RequestQueueEntries.isEmpty(); ++tick)
+            OnTimerQueue();
+    }
+
+    QList<int16_t> operations() const
+    {
+        QList<int16_t> ops;
+        for (const RequestEntry& e : queueState().RequestQueueEntries)
+            ops << e.Operation;
+        return ops;
+    }
+
+    static SearchCriteria search(const char* keywords)
+    {
+        SearchCriteria c;
+        c.Keywords = QString::fromLatin1(keywords);
+        return c;
+    }
+
+    QStringList ran;
+    bool loginSucceeds = true;
+    std::function<void()> duringRun;
+};
+
+} // namespace
+
+TEST_F(RequestQueuePump, InsertsByClass)
+{
+    QueuePostListing(QStringLiteral("a"));
+    QueueAutoDownload();
+    QueueSearch(search("x"));
+    QueueLogin();
+    QueueUpdateUser(); // takes the waiting search's place
+    QueueLogout();     // a session request already waits
+    EXPECT_EQ(operations(), (QList<int16_t>{OpLogin, OpUpdateUser, OpPostListing, OpAutoDownload}));
+    EXPECT_TRUE(TimerQueueActive());
+}
+
+TEST_F(RequestQueuePump, NewerInteractiveRequestReplacesTheWaitingOne)
+{
+    QueueSearch(search("A"));
+    QueueSearch(search("B"));
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "search B", "logout"}));
+
+    ran.clear();
+    QueueUpdateUser();
+    QueueSearch(search("C"));
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "search C", "logout"}));
+}
+
+TEST_F(RequestQueuePump, LogsInFirstAndOutWhenDrained)
+{
+    QueuePostListing(QStringLiteral("Bike"));
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "post Bike", "logout"}));
+    EXPECT_TRUE(queueState().PendingPosts.isEmpty());
+    OnTimerQueue(); // an idle tick while online does nothing and keeps ticking
+    EXPECT_EQ(ran.size(), 3);
+    EXPECT_TRUE(TimerQueueActive());
+}
+
+TEST_F(RequestQueuePump, SideListsFollowTheirEntries)
+{
+    QueueRemoveListing(QStringLiteral("first"));
+    QueueRemoveListing(QStringLiteral("second"));
+    QueuePostListing(QStringLiteral("third"));
+    QueueRemoveAll();
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "remove first", "remove second", "post third", "remove ",
+                                "logout"}));
+}
+
+TEST_F(RequestQueuePump, NothingRunsOffline)
+{
+    serverGlobals().WorkingOnline = false;
+    QueueUpdateUser();
+    OnTimerQueue();
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(TimerQueueActive());
+    serverGlobals().WorkingOnline = true;
+    QueueRemoveAll();
+    EXPECT_TRUE(TimerQueueActive());
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "update", "remove ", "logout"}));
+}
+
+TEST_F(RequestQueuePump, FailedLoginKeepsTheRequestAtTheHead)
+{
+    loginSucceeds = false;
+    QueueUpdateUser();
+    for (int tick = 0; tick < 4; ++tick) // queue a login, run it, and again
+        OnTimerQueue();
+    EXPECT_EQ(ran, (QStringList{"login", "login"}));
+    EXPECT_EQ(operations(), (QList<int16_t>{OpUpdateUser}));
+}
+
+TEST_F(RequestQueuePump, PostAllActiveQueuesActiveListingsInOrder)
+{
+    QueuePostAllActive();
+    EXPECT_TRUE(operations().isEmpty());
+    auto& listings = serverNeighbours().OwnListings;
+    for (const char* title : {"one", "two", "three"}) {
+        OwnListing l;
+        l.Title = QString::fromLatin1(title);
+        l.Active = qstrcmp(title, "two") != 0;
+        listings << l;
+    }
+    QueuePostAllActive();
+    EXPECT_EQ(queueState().PendingPosts, (QStringList{"one", "three"}));
+}
+
+TEST_F(RequestQueuePump, RequestsQueuedDuringARunStayQueued)
+{
+    serverGlobals().LoggedIn = true;
+    QueueSearch(search("running"));
+    duringRun = [this] {
+        QueueSearch(search("later"));
+        OnTimerQueue(); // a tick inside the run starts nothing
+        EXPECT_EQ(ran.size(), 1);
+        EXPECT_EQ(operations(), (QList<int16_t>{OpSearch, OpSearch}));
+    };
+    OnTimerQueue();
+    EXPECT_EQ(operations(), (QList<int16_t>{OpSearch}));
+    EXPECT_EQ(queueState().CurrentSearch.Keywords, QStringLiteral("later"));
+    drain();
+    EXPECT_EQ(ran, (QStringList{"search running", "search later", "logout"}));
+}
+
+TEST_F(RequestQueuePump, ClearingDuringARunLeavesTheNewQueueAlone)
+{
+    serverGlobals().LoggedIn = true;
+    QueuePostListing(QStringLiteral("old"));
+    QueuePostListing(QStringLiteral("older"));
+    duringRun = [] {
+        ClearRequestQueue(); // going offline and back online meanwhile
+        QueuePostListing(QStringLiteral("new"));
+    };
+    OnTimerQueue();
+    EXPECT_EQ(operations(), (QList<int16_t>{OpPostListing}));
+    EXPECT_EQ(queueState().PendingPosts, QStringList{"new"});
+    drain();
+    EXPECT_EQ(ran, (QStringList{"post old", "post new", "logout"}));
+}
+
+TEST_F(RequestQueuePump, AutomatedSearchRunsUnattendedAndAFailedOneIsDropped)
+{
+    SearchCriteria bad = search("bad");
+    bad.MinPrice = QStringLiteral("ten");
+    QueueAutoSearch(bad);
+    QueueAutoSearch(search("good"));
+    QueueAutoDownload();
+    OnTimerQueue(); // needs a session: the login goes first and is attended
+    EXPECT_FALSE(serverGlobals().UnattendedLogin);
+    drain();
+    EXPECT_EQ(ran, (QStringList{"login", "auto bad unattended", "auto good unattended", "download",
+                                "logout"}));
+    EXPECT_FALSE(serverGlobals().UnattendedLogin);
+    EXPECT_TRUE(queueState().AutoSearches.isEmpty());
+}
