@@ -344,3 +344,60 @@ TEST_F(MarketLoopback, GoingOnlineWithoutCredentialsStaysOffline)
     EXPECT_FALSE(g.WorkingOnline);
     EXPECT_TRUE(serverNeighbours().OnlinePanelTip.isEmpty());
 }
+
+TEST_F(MarketLoopback, ConnectingNeedsOnlineModeAndStartsAfresh)
+{
+    auto& g = serverGlobals();
+    g.ServerState = StateReady;
+    EXPECT_FALSE(ConnectToServer());
+    EXPECT_EQ(g.ServerState, StateReady);
+    EXPECT_EQ(market.connectionCount(), 0);
+
+    g.WorkingOnline = true;
+    LoginToServer();
+    ASSERT_TRUE(g.LoggedIn);
+    BufferServerData("left over");
+    EXPECT_TRUE(ConnectToServer());
+    EXPECT_EQ(g.ServerState, StateConnecting);
+    EXPECT_FALSE(g.LoggedIn);
+    EXPECT_TRUE(g.ServerReceiveBufferA.isEmpty());
+    EXPECT_TRUE(pumpUntil([&] { return g.ServerState == StateChallengeReceived; }));
+    EXPECT_EQ(market.connectionCount(), 2);
+}
+
+TEST_F(MarketLoopback, RequestsThatSendNothing)
+{
+    auto& g = serverGlobals();
+    auto& shown = serverNeighbours().Shown;
+    g.WorkingOnline = true;
+    LoginToServer();
+    ASSERT_EQ(g.ServerState, StateReady);
+
+    SearchCriteria badPrice;
+    badPrice.MinPrice = QStringLiteral("ten");
+    shown.Message = QStringLiteral("old");
+    protocol::SearchListings(badPrice);
+    EXPECT_TRUE(shown.Message.isEmpty());
+    EXPECT_TRUE(TimerQueueActive());
+    EXPECT_FALSE(protocol::AutoSearchListings(badPrice));
+
+    serverNeighbours().OwnListings = {listing("Bike")};
+    protocol::PostListingByTitle(QStringLiteral("bike")); // titles match with case
+    EXPECT_EQ(g.ServerState, StateReady);
+    EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1}));
+}
+
+TEST_F(MarketLoopback, AutomatedSearchEmptiesTheResultsFirst)
+{
+    auto& shown = serverNeighbours().Shown;
+    shown.Rows << OwnListing{};
+    shown.Contacts << ResultContact{};
+    serverGlobals().WorkingOnline = true;
+    LoginToServer();
+    SearchCriteria c;
+    c.Keywords = QStringLiteral("nothing");
+    EXPECT_TRUE(protocol::AutoSearchListings(c));
+    EXPECT_TRUE(shown.Rows.isEmpty());
+    EXPECT_TRUE(shown.Contacts.isEmpty());
+    EXPECT_EQ(serverGlobals().ServerState, StateReady);
+}
