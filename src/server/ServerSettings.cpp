@@ -1,26 +1,59 @@
 #include "server/ServerSettings.h"
 
 #include "foundation/Literals.h"
-#include "foundation/TextUtils.h"
+#include "foundation/Reg.h"
 
 namespace ServerSettings {
 
 namespace {
+
 QString plain(const char* scrambled)
 {
-    return QString::fromLatin1(TextUtils::Unscramble(QByteArray(scrambled)));
+    return Reg::PlainName(scrambled);
 }
+
+// The settings keys of the profile slots: the ones the Settings dialog writes.
+const char* profileKey(int slot)
+{
+    switch (slot) {
+    case 2:
+        return Literals::SettingEmail;
+    case 3:
+        return Literals::SettingFirstName;
+    case 4:
+        return Literals::SettingLastName;
+    case 5:
+        return Literals::SettingAddress;
+    case 7:
+        return Literals::SettingCity;
+    case 8:
+        return Literals::SettingZip;
+    case 9:
+        return Literals::SettingState;
+    case 11:
+        return Literals::SettingCountry;
+    case 12:
+        return Literals::SettingCompany;
+    case 13:
+        return Literals::SettingPhone;
+    case 14:
+        return Literals::SettingFax;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
-// PENDING-FOUNDATION: settings store and credentials are wired when they land.
 int16_t ListenPort()
 {
-    return 12000;
+    return Reg::GetListenPort();
 }
 
-QString ProfileValue(int)
+QString ProfileValue(int slot)
 {
-    return {};
+    const char* key = profileKey(slot);
+    return key ? Reg::GetTextSetting(plain(key)) : QString();
 }
 
 void LoadStoredCredentials() {}
@@ -37,7 +70,7 @@ QString AutostartOfferKey()
 
 bool AutostartOfferSuppressed()
 {
-    return false;
+    return Reg::GetIntSetting(AutostartOfferKey(), 0) != 0;
 }
 
 void SaveAutostart(bool) {}

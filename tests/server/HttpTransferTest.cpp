@@ -145,7 +145,8 @@ TEST_F(HttpTransfer, BadHostAndPortTexts)
     };
     for (const Case& c : cases) {
         ClearStatusPanelTexts();
-        EXPECT_FALSE(http::HttpGetFile("a", local("a"), c.host, "/", c.port)) << c.host.toStdString();
+        EXPECT_FALSE(http::HttpGetFile("a", local("a"), c.host, "/", c.port))
+            << c.host.toStdString();
         EXPECT_EQ(StatusPanelText(1), c.status) << c.host.toStdString();
     }
     EXPECT_TRUE(web.requests().isEmpty());

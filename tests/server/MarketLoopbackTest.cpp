@@ -1,3 +1,5 @@
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
 #include "platform/Wait.h"
 #include "server/Login.h"
 #include "server/OnlineMode.h"
@@ -400,4 +402,26 @@ TEST_F(MarketLoopback, AutomatedSearchEmptiesTheResultsFirst)
     EXPECT_TRUE(shown.Rows.isEmpty());
     EXPECT_TRUE(shown.Contacts.isEmpty());
     EXPECT_EQ(serverGlobals().ServerState, StateReady);
+}
+
+TEST_F(MarketLoopback, ProfileAndListeningPortComeFromTheSettings)
+{
+    Reg::SaveTextSetting(Reg::PlainName(Literals::SettingEmail), QStringLiteral("ann@example.org"));
+    Reg::SaveTextSetting(Reg::PlainName(Literals::SettingFax), QStringLiteral("555|1234"));
+    const protocol::UserProfile profile = protocol::LoadUserProfile();
+    EXPECT_EQ(profile.Slot[0], QStringLiteral("ann"));
+    EXPECT_EQ(profile.Slot[2], QStringLiteral("ann@example.org"));
+    EXPECT_TRUE(profile.Slot[6].isEmpty());
+
+    auto& g = serverGlobals();
+    g.ListenPortText.clear();
+    serverNeighbours().OwnListings = {listing("Bike")};
+    QueueUpdateUser();
+    QueuePostListing(QStringLiteral("Bike"));
+    ASSERT_TRUE(runQueue());
+    EXPECT_EQ(g.ListenPortText, QStringLiteral("12000"));
+    ASSERT_EQ(market.listings().size(), 1);
+    EXPECT_EQ(market.listings()[0].fields.value(18), QByteArray("12000"));
+    EXPECT_EQ(market.lastProfile().value(3), QByteArray("ann@example.org"));
+    EXPECT_EQ(market.lastProfile().value(15), QByteArray("5551234"));
 }

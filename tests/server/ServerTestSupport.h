@@ -2,6 +2,7 @@
 
 // Shared helpers of the server-link tests.
 
+#include "foundation/ScopedXdgHome.h"
 #include "foundation/ShowStatus.h"
 #include "platform/Questions.h"
 #include "server/RequestQueue.h"
@@ -20,10 +21,13 @@ inline QByteArray W(const char* text)
     return bytes;
 }
 
-// Every test starts from a fresh program state and leaves none behind.
+// Every test starts from a fresh program state, with settings of its own, and leaves none
+// behind.
 class ServerLinkTest : public ::testing::Test
 {
 protected:
+    ScopedXdgHome xdg;
+
     void SetUp() override { resetAll(); }
     void TearDown() override { resetAll(); }
 
