@@ -1,5 +1,6 @@
 #include "server/Login.h"
 
+#include "foundation/Credentials.h"
 #include "foundation/CustomMsgBox.h"
 #include "foundation/ShowStatus.h"
 #include "platform/CodePage.h"
@@ -48,6 +49,14 @@ void refuse(const QString& message)
 
 } // namespace
 
+void LoadCredentials()
+{
+    auto& g = serverGlobals();
+    const Reg::LoadedCredentials stored = Reg::LoadCredentials();
+    g.OwnUserName = stored.userName;
+    g.OwnPassword = stored.password;
+}
+
 void LoginToServer()
 {
     auto& g = serverGlobals();
@@ -81,7 +90,7 @@ void LoginToServer()
         fail();
         return;
     }
-    ServerSettings::LoadStoredCredentials();
+    LoadCredentials();
     SendToServer(protocol::BuildLogin(g.OwnUserName, g.OwnPassword));
     WaitForServer(
         [&g] { return g.ServerState == StateReady || g.ServerState == StateLoginRefused; });

@@ -11,6 +11,10 @@
 // The login sequence; success shows in LoggedIn.
 void LoginToServer();
 
+// OwnUserName := the stored user name (lower case); OwnPassword := the stored password,
+// unmasked. Empty for a user who never signed up.
+void LoadCredentials();
+
 // Results of RegisterUser.
 enum RegisterResult : int
 {

@@ -73,7 +73,7 @@ void GoOnline()
     n.RestartListener();
     if (credentialsMissing()) {
         n.RunSignUp();
-        ServerSettings::LoadStoredCredentials();
+        LoadCredentials();
     }
     if (credentialsMissing())
         return;

@@ -56,8 +56,6 @@ QString ProfileValue(int slot)
     return key ? Reg::GetTextSetting(plain(key)) : QString();
 }
 
-void LoadStoredCredentials() {}
-
 QString AdsInvisibleKey()
 {
     return plain(Literals::DontShowAdsInvisible);
@@ -73,7 +71,10 @@ bool AutostartOfferSuppressed()
     return Reg::GetIntSetting(AutostartOfferKey(), 0) != 0;
 }
 
-void SaveAutostart(bool) {}
+void SaveAutostart(bool on)
+{
+    Reg::SaveIntSetting(plain(Literals::SettingAutostart), on ? 1 : 0);
+}
 
 QString ConnectionHelpPage()
 {

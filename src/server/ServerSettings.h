@@ -13,8 +13,6 @@ int16_t ListenPort();
 // The profile value of a user-profile slot (2 e-mail, 3 first name, 4 last name, 5 address,
 // 7 city, 8 zip, 9 state, 11 country, 12 company, 13 telephone, 14 fax); empty otherwise.
 QString ProfileValue(int slot);
-// Loads the stored user name and password into OwnUserName and OwnPassword.
-void LoadStoredCredentials();
 // The don't-show keys of the two questions before going offline.
 QString AdsInvisibleKey();
 QString AutostartOfferKey();

@@ -1,3 +1,4 @@
+#include "foundation/Credentials.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "platform/Wait.h"
@@ -26,8 +27,9 @@ protected:
         auto& g = serverGlobals();
         g.ServerHost = QStringLiteral("127.0.0.1");
         g.ServerPort = market.port();
-        g.OwnUserName = QStringLiteral("ann");
-        g.OwnPassword = QStringLiteral("secret1");
+        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
+                             QStringLiteral("ann@example.org"));
+        LoadCredentials();
         g.OwnAddress = QStringLiteral("10.1.2.3");
         g.ListenPortText = QStringLiteral("12345");
         InitServerSocket();
@@ -105,7 +107,7 @@ TEST_F(MarketLoopback, ANewAddressReannouncesTheAds)
 
 TEST_F(MarketLoopback, RefusedLoginAsksAndCancelClearsTheQueue)
 {
-    serverGlobals().OwnPassword = QStringLiteral("wrong");
+    Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("wrong"), {});
     serverGlobals().WorkingOnline = true;
     QueueUpdateUser();
     Questions::ScriptedAnswers answers({Questions::Cancel});
@@ -121,7 +123,7 @@ TEST_F(MarketLoopback, RefusedLoginAsksAndCancelClearsTheQueue)
 
 TEST_F(MarketLoopback, RefusedLoginWithRetryAsksToRetryConnectingNextTime)
 {
-    serverGlobals().OwnPassword = QStringLiteral("wrong");
+    Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("wrong"), {});
     serverGlobals().WorkingOnline = true;
     Questions::ScriptedAnswers answers({Questions::Retry, 2});
     LoginToServer();
@@ -338,7 +340,8 @@ TEST_F(MarketLoopback, GoingOnlineAnnouncesReachableAds)
 TEST_F(MarketLoopback, GoingOnlineWithoutCredentialsStaysOffline)
 {
     auto& g = serverGlobals();
-    g.OwnPassword.clear();
+    Reg::SaveCredentials(QStringLiteral("ann"), QString(), {});
+    LoadCredentials();
     int signUps = 0;
     serverNeighbours().RunSignUp = [&] { ++signUps; };
     GoOnline();

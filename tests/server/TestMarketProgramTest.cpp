@@ -1,6 +1,7 @@
 // The client against the bazvin-test-market program, as a person trying the client or a
 // later end-to-end test would run it.
 
+#include "foundation/Credentials.h"
 #include "platform/Wait.h"
 #include "server/Login.h"
 #include "ServerTestSupport.h"
@@ -34,8 +35,9 @@ protected:
         auto& g = serverGlobals();
         g.ServerHost = QStringLiteral("127.0.0.1");
         g.ServerPort = portLine.match(QString::fromLatin1(output)).captured(1).toUShort();
-        g.OwnUserName = QStringLiteral("ann");
-        g.OwnPassword = QStringLiteral("secret1");
+        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
+                             QStringLiteral("ann@example.org"));
+        LoadCredentials();
     }
     void TearDown() override
     {

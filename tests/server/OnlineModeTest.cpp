@@ -1,0 +1,99 @@
+#include "server/OnlineMode.h"
+
+#include "foundation/CustomMsgBox.h"
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
+#include "server/ServerSettings.h"
+#include "ServerTestSupport.h"
+
+namespace {
+
+class ConfirmGoingOffline : public ServerLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerLinkTest::SetUp();
+        serverGlobals().WorkingOnline = true;
+        serverNeighbours().ActiveAdCount = 1;
+        serverNeighbours().PortTestPassed = true;
+    }
+    static QStringList texts(const QList<Questions::Asked>& asked)
+    {
+        QStringList list;
+        for (const auto& a : asked)
+            list << a.text.left(20);
+        return list;
+    }
+    static bool autostartSetting()
+    {
+        return Reg::GetBoolSetting(Reg::PlainName(Literals::SettingAutostart), false);
+    }
+};
+
+const QString kNote = QStringLiteral("NOTE: Your ads will ");
+const QString kAutostart = QStringLiteral("In order for your ad");
+const QString kTransfers = QStringLiteral("You currently have a");
+
+} // namespace
+
+TEST_F(ConfirmGoingOffline, AsksAboutTheAdsThenAutostart)
+{
+    {
+        Questions::ScriptedAnswers answers({2}); // Cancel at the note
+        EXPECT_TRUE(ConfirmGoOffline());
+        EXPECT_EQ(texts(answers.asked()), QStringList{kNote});
+    }
+    {
+        Questions::ScriptedAnswers answers({1, 1}); // OK, then "Okay"
+        EXPECT_FALSE(ConfirmGoOffline());
+        EXPECT_EQ(texts(answers.asked()), (QStringList{kNote, kAutostart}));
+        EXPECT_EQ(answers.asked()[1].buttons.value(1), QStringLiteral("Don't Autostart"));
+        EXPECT_TRUE(autostartSetting());
+    }
+    {
+        Questions::ScriptedAnswers answers({1, 2}); // "Don't Autostart" never cancels
+        EXPECT_FALSE(ConfirmGoOffline());
+        EXPECT_FALSE(autostartSetting());
+    }
+}
+
+TEST_F(ConfirmGoingOffline, TheAutostartOfferCanBeTurnedOff)
+{
+    StoreDontShowFlag(ServerSettings::AutostartOfferKey(), true);
+    Questions::ScriptedAnswers answers({1});
+    EXPECT_FALSE(ConfirmGoOffline());
+    EXPECT_EQ(texts(answers.asked()), QStringList{kNote});
+}
+
+TEST_F(ConfirmGoingOffline, AdsNobodyCouldReachNeedNoNote)
+{
+    serverNeighbours().PortTestPassed = false;
+    serverNeighbours().CountActiveTransfers = [] { return int16_t{2}; };
+    {
+        Questions::ScriptedAnswers answers({Questions::Cancel});
+        EXPECT_TRUE(ConfirmGoOffline());
+        EXPECT_EQ(texts(answers.asked()), QStringList{kTransfers});
+    }
+    Questions::ScriptedAnswers answers({Questions::Ok});
+    EXPECT_FALSE(ConfirmGoOffline());
+}
+
+TEST_F(ConfirmGoingOffline, ToggleOnlineKeepsTheModeWhenCancelled)
+{
+    Questions::ScriptedAnswers answers({2});
+    ToggleOnline();
+    EXPECT_TRUE(serverGlobals().WorkingOnline);
+    EXPECT_TRUE(serverGlobals().HttpCancelled);
+}
+
+TEST_F(ConfirmGoingOffline, ClosingTheSocketWhileNotConnected)
+{
+    serverNeighbours().ChatSessionActive = true;
+    serverGlobals().ServerState = StateReady;
+    Questions::ScriptedAnswers answers({});
+    CloseServerSocket();
+    EXPECT_FALSE(serverNeighbours().ChatSessionActive);
+    EXPECT_EQ(serverGlobals().ServerState, StateReady);
+    EXPECT_TRUE(answers.asked().isEmpty());
+}
