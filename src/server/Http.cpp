@@ -1,5 +1,6 @@
 #include "server/Http.h"
 
+#include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "platform/CodePage.h"
 #include "platform/Wait.h"
@@ -72,7 +73,7 @@ struct ProxySettings
 
 ProxySettings readProxySettings()
 {
-    return {};
+    return {Reg::GetUseProxy(), Reg::GetProxyHost(), Reg::GetProxyPort()};
 }
 
 bool abandonRequested()

@@ -1,14 +1,20 @@
 #include "server/StartupConfig.h"
 
+#include "foundation/FileHelpers.h"
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
 #include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
 
 #include <cmath>
 #include <optional>
 #include <QDate>
+#include <QFile>
 #include <QLocale>
 
 namespace {
@@ -183,4 +189,39 @@ void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion
 QString OwnVersionText()
 {
     return QStringLiteral(BAZVIN_VERSION);
+}
+
+void FetchStartupConfig()
+{
+    const QString local =
+        ProgramFolder::file(CodePage::toUnicode(TextUtils::Unscramble(Literals::TempFile)));
+    QFile::remove(local);
+
+    const QString file = WebLiterals::configFile();
+    const QString folder = WebLiterals::configFolder();
+    const QString port = WebLiterals::webPort();
+    if (!http::HttpGetFile(file, local, WebLiterals::webHost(), folder, port, true))
+        http::HttpGetFile(file, local, WebLiterals::fallbackHost(), folder, port, true);
+
+    // The INI text replaces the page in the same file, which stays until the next start.
+    QByteArray page;
+    {
+        QFile fetched(local);
+        if (fetched.open(QIODevice::ReadOnly))
+            page = fetched.readAll();
+    }
+    QFile::remove(local);
+    QFile ini(local);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const QByteArray text = CutConfigWrapper(page);
+    if (ini.write(text) != text.size())
+        return;
+    ini.close();
+
+    const ConfigValueReader read = [&local](const QString& section, const QString& key) {
+        return CodePage::toUnicode(FileHelpers::ReadIniValue(CodePage::fromUnicode(section),
+                                                             CodePage::fromUnicode(key), local));
+    };
+    ApplyStartupConfig(read, OwnVersionText(), Reg::GetReferenceDate());
 }

@@ -1,0 +1,142 @@
+#include "server/ReferenceFiles.h"
+
+#include "foundation/CustomMsgBox.h"
+#include "foundation/Reg.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Questions.h"
+#include "server/Http.h"
+#include "server/ReferenceData.h"
+#include "server/ServerGlobals.h"
+#include "server/WebLiterals.h"
+
+#include <QDate>
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+std::function<void()>& customCategoriesLoader()
+{
+    static std::function<void()> loader;
+    return loader;
+}
+
+QString backupName(const QString& name)
+{
+    return QStringLiteral("old") + name;
+}
+
+// Reads `name` into `table` (emptied first, one empty element at the end). A
+// file that cannot be read is restored once from its backup; without one the
+// user chooses between a new download (false) and going on with what could be
+// read (true).
+template <typename Entry, typename Reader>
+bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
+{
+    const QString path = ProgramFolder::file(name);
+    const QString backup = ProgramFolder::file(backupName(name));
+    bool restored = false;
+    for (;;) {
+        table = {Entry{}};
+        QFile file(path);
+        bool complete = false;
+        if (file.open(QIODevice::ReadOnly)) {
+            const ReferenceRecords<Entry> read = readRecords(file.readAll());
+            file.close();
+            table = read.records;
+            table.append(Entry{});
+            complete = read.complete;
+        }
+        if (complete)
+            return true;
+        if (!restored && QFile::exists(backup)) {
+            QFile::remove(path);
+            if (QFile::copy(backup, path)) {
+                QFile::remove(backup);
+                restored = true;
+                continue;
+            }
+        }
+        const int answer = Questions::MsgBox(
+            QStringLiteral("Cannot use existing reference file for this session. "),
+            Questions::Buttons::RetryCancel);
+        return answer != Questions::Retry;
+    }
+}
+
+} // namespace
+
+void SetCustomCategoriesLoader(std::function<void()> loader)
+{
+    customCategoriesLoader() = std::move(loader);
+}
+
+bool DownloadReferenceFile(const QString& name)
+{
+    const QString path = ProgramFolder::file(name);
+    if (QFile::exists(path)) {
+        const QString backup = ProgramFolder::file(backupName(name));
+        QFile::remove(backup);
+        QFile::copy(path, backup);
+        QFile::remove(path);
+    }
+    while (!http::HttpGetFile(name, path, WebLiterals::webHost(), WebLiterals::categoryFolder(),
+                              WebLiterals::webPort(), false)) {
+        const int answer =
+            CustomMsgBox(nullptr,
+                         QStringLiteral("Error downloading reference file: ") + QLatin1Char(' ') +
+                             QStringLiteral(". Check your internet connection and try again or "
+                                            "press F1 for help."),
+                         QStringLiteral("Retry"), QStringLiteral("Cancel"), QString(), QString(), 0,
+                         QString(), WebLiterals::connectionHelpPage());
+        if (answer != 1) {
+            Questions::MsgBox(QStringLiteral("You are working offline.  You will not be able to "
+                                             "place or view listings on the server."));
+            break;
+        }
+    }
+    return QFile::exists(path);
+}
+
+bool LoadCategories()
+{
+    return loadTable(WebLiterals::categoriesFile(), referenceTables().ServerCategories,
+                     ReadCategoryRecords);
+}
+
+bool LoadRegions()
+{
+    return loadTable(WebLiterals::regionsFile(), referenceTables().Regions, ReadRegionRecords);
+}
+
+bool LoadCountries()
+{
+    return loadTable(WebLiterals::countriesFile(), referenceTables().Countries, ReadCountryRecords);
+}
+
+bool LoadReferenceData()
+{
+    const QString categories = WebLiterals::categoriesFile();
+    const QString regions = WebLiterals::regionsFile();
+    const QString countries = WebLiterals::countriesFile();
+
+    if (serverGlobals().ReferenceUpdateNeeded && DownloadReferenceFile(categories) &&
+        DownloadReferenceFile(regions) && DownloadReferenceFile(countries))
+        Reg::SaveReferenceDate(ReferenceDateText(QDate::currentDate()));
+
+    const std::pair<const QString&, bool (*)()> loaders[] = {
+        {categories, LoadCategories},
+        {regions, LoadRegions},
+        {countries, LoadCountries},
+    };
+    for (const auto& [name, load] : loaders) {
+        if (!load()) {
+            DownloadReferenceFile(name);
+            load();
+        }
+    }
+
+    if (customCategoriesLoader())
+        customCategoriesLoader()();
+    return true;
+}

@@ -1,0 +1,206 @@
+// The reference files against the fake web server, in a program folder of their
+// own.
+
+#include "server/ReferenceFiles.h"
+
+#include "foundation/Reg.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Questions.h"
+#include "server/ReferenceData.h"
+#include "server/ServerGlobals.h"
+#include "server/WebLiterals.h"
+#include "support/FakeWebServer.h"
+#include "support/ScopedProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+const QByteArray kCategories = "1,\"Vehicles\",0\r\n2,\"Cars\",1\r\n3,\"Homes\",0\r\n";
+const QByteArray kRegions = "\"Ontario\",2,\"ON\"\r\n\"Texas\",1,\"TX\"\r\n";
+const QByteArray kCountries = "\"United States\",1\r\n\"Canada\",2\r\n";
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray webPath(const QString& name)
+{
+    return (WebLiterals::categoryFolder() + name).toLatin1();
+}
+
+class ReferenceFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetServerGlobals();
+        resetReferenceTables();
+        Reg::SaveReferenceDate(QString());
+        ASSERT_TRUE(web.start());
+        qputenv("BAZVIN_WEB_HOST", "127.0.0.1");
+        qputenv("BAZVIN_WEB_PORT", QByteArray::number(web.port()));
+        web.setFile(webPath(categories), kCategories);
+        web.setFile(webPath(regions), kRegions);
+        web.setFile(webPath(countries), kCountries);
+    }
+    void TearDown() override
+    {
+        qunsetenv("BAZVIN_WEB_HOST");
+        qunsetenv("BAZVIN_WEB_PORT");
+    }
+
+    static QString local(const QString& name) { return ProgramFolder::file(name); }
+    int fetchesOf(const QString& name) const
+    {
+        int count = 0;
+        for (const QByteArray& request : web.requests())
+            count += request.contains(webPath(name) + "\r\n") ? 1 : 0;
+        return count;
+    }
+    void installAllFiles()
+    {
+        writeFile(local(categories), kCategories);
+        writeFile(local(regions), kRegions);
+        writeFile(local(countries), kCountries);
+    }
+
+    ScopedProgramFolder folder;
+    FakeWebServer web;
+    const QString categories = WebLiterals::categoriesFile();
+    const QString regions = WebLiterals::regionsFile();
+    const QString countries = WebLiterals::countriesFile();
+};
+
+} // namespace
+
+TEST_F(ReferenceFiles, FirstRunFetchesAllThreeAndStoresTheDate)
+{
+    serverGlobals().ReferenceUpdateNeeded = true;
+    Questions::ScriptedAnswers answers({});
+    int customLoads = 0;
+    SetCustomCategoriesLoader([&] { ++customLoads; });
+    EXPECT_TRUE(LoadReferenceData());
+    SetCustomCategoriesLoader({});
+
+    EXPECT_TRUE(answers.asked().isEmpty());
+    EXPECT_EQ(readFile(local(countries)), kCountries);
+    EXPECT_FALSE(QFile::exists(local("old" + categories)));
+    EXPECT_EQ(Reg::GetReferenceDate(), ReferenceDateText(QDate::currentDate()));
+    const ReferenceTables& t = referenceTables();
+    ASSERT_EQ(t.ServerCategories.size(), 4);
+    EXPECT_EQ(t.ServerCategories[1].Name, "Cars");
+    EXPECT_TRUE(t.ServerCategories[3].Name.isEmpty());
+    EXPECT_EQ(t.Regions.size(), 3);
+    EXPECT_EQ(t.Countries.size(), 3);
+    EXPECT_EQ(customLoads, 1);
+}
+
+TEST_F(ReferenceFiles, MissingFileWithoutBackupIsFetchedOnRetry)
+{
+    installAllFiles();
+    QFile::remove(local(countries));
+    Reg::SaveReferenceDate("01-JAN-2024");
+    Questions::ScriptedAnswers answers({Questions::Retry});
+    EXPECT_TRUE(LoadReferenceData());
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked()[0].text, "Cannot use existing reference file for this session. ");
+    EXPECT_EQ(fetchesOf(countries), 1);
+    EXPECT_EQ(fetchesOf(categories), 0);
+    EXPECT_EQ(referenceTables().Countries.size(), 3);
+    EXPECT_EQ(Reg::GetReferenceDate(), "01-JAN-2024");
+}
+
+TEST_F(ReferenceFiles, CancelledFetchKeepsThePreviousCopy)
+{
+    installAllFiles();
+    serverGlobals().ReferenceUpdateNeeded = true;
+    web.setBehaviour(FakeWebServer::Behaviour::NotFound, webPath(regions));
+    // The download box: Cancel; then the offline note.
+    Questions::ScriptedAnswers answers({2, Questions::Ok});
+    EXPECT_TRUE(LoadReferenceData());
+
+    ASSERT_GE(answers.asked().size(), 2);
+    EXPECT_EQ(answers.asked()[0].kind, "CustomMsgBox");
+    EXPECT_EQ(answers.asked()[0].text, "Error downloading reference file:  . "
+                                       "Check your internet connection and try "
+                                       "again or press F1 for help.");
+    EXPECT_EQ(answers.asked()[0].buttons, QStringList({"Retry", "Cancel"}));
+    EXPECT_EQ(answers.asked()[1].text, "You are working offline.  You will not be able to place "
+                                       "or view listings on the server.");
+    EXPECT_EQ(answers.asked().size(), 2) << "the backup is restored silently";
+    EXPECT_EQ(fetchesOf(countries), 0);
+    EXPECT_TRUE(Reg::GetReferenceDate().isEmpty());
+    EXPECT_EQ(referenceTables().Regions.size(), 3);
+    EXPECT_EQ(readFile(local(regions)), kRegions);
+    EXPECT_FALSE(QFile::exists(local("old" + regions)));
+}
+
+TEST_F(ReferenceFiles, BadLineRestoresTheBackup)
+{
+    QByteArray damaged;
+    for (int i = 1; i <= 5; ++i)
+        damaged += QByteArray::number(i) + ",\"Good\",0\r\n";
+    damaged += "6x,\"Bad\",0\r\n7,\"After\",0\r\n";
+    writeFile(local(categories), damaged);
+    writeFile(local("old" + categories), kCategories);
+    Questions::ScriptedAnswers answers({});
+    EXPECT_TRUE(LoadCategories());
+    EXPECT_TRUE(answers.asked().isEmpty());
+    const QList<CategoryEntry>& table = referenceTables().ServerCategories;
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_EQ(table[0].Name, "Vehicles");
+    EXPECT_EQ(table[2].Name, "Homes");
+    EXPECT_EQ(readFile(local(categories)), kCategories);
+    EXPECT_FALSE(QFile::exists(local("old" + categories)));
+}
+
+TEST_F(ReferenceFiles, BadLineWithoutBackupAsks)
+{
+    writeFile(local(regions), "\"Ontario\",2,\"ON\"\r\n\"Texas\",x,\"TX\"\r\n");
+    {
+        Questions::ScriptedAnswers answers({Questions::Cancel});
+        EXPECT_TRUE(LoadRegions());
+        EXPECT_EQ(answers.asked().size(), 1);
+        // Going on with what could be read.
+        ASSERT_EQ(referenceTables().Regions.size(), 2);
+        EXPECT_EQ(referenceTables().Regions[0].Code, "ON");
+    }
+    Questions::ScriptedAnswers answers({Questions::Retry});
+    EXPECT_FALSE(LoadRegions());
+    EXPECT_TRUE(QFile::exists(local(regions))) << "the file itself is left alone";
+}
+
+TEST_F(ReferenceFiles, EmptyFileGivesAnEmptyTable)
+{
+    writeFile(local(countries), "");
+    Questions::ScriptedAnswers answers({});
+    EXPECT_TRUE(LoadCountries());
+    EXPECT_TRUE(answers.asked().isEmpty());
+    ASSERT_EQ(referenceTables().Countries.size(), 1);
+    EXPECT_TRUE(referenceTables().Countries[0].Name.isEmpty());
+}
+
+TEST_F(ReferenceFiles, RetryFetchesAgainAndKeepsOneBackup)
+{
+    installAllFiles();
+    writeFile(local("old" + regions), "an older backup");
+    web.setBehaviour(FakeWebServer::Behaviour::NotFound, webPath(regions), 1);
+    Questions::ScriptedAnswers answers({1}); // Retry
+    EXPECT_TRUE(DownloadReferenceFile(regions));
+    EXPECT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(fetchesOf(regions), 2);
+    EXPECT_EQ(readFile(local(regions)), kRegions);
+    EXPECT_EQ(readFile(local("old" + regions)), kRegions);
+}
