@@ -3,6 +3,7 @@
 #include "foundation/Literals.h"
 #include "foundation/SettingStore.h"
 #include "foundation/TextUtils.h"
+#include "ScopedSettingsFolder.h"
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "support/FakeWebServer.h"
@@ -49,6 +50,7 @@ protected:
 
     QString local(const QString& name) const { return dir.filePath(name); }
 
+    ScopedSettingsFolder settings;
     QTemporaryDir dir;
     FakeWebServer proxy;
 };

@@ -1,6 +1,7 @@
 // The HTTP client against the fake web server on loopback.
 
 #include "foundation/ShowStatus.h"
+#include "ScopedSettingsFolder.h"
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "support/FakeWebServer.h"
@@ -47,6 +48,7 @@ protected:
 
     QString local(const QString& name) const { return dir.filePath(name); }
 
+    ScopedSettingsFolder settings;
     QTemporaryDir dir;
     FakeWebServer web;
     QString port;

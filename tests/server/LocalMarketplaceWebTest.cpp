@@ -4,6 +4,7 @@
 #include "foundation/Reg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "ScopedSettingsFolder.h"
 #include "server/ReferenceData.h"
 #include "server/ReferenceFiles.h"
 #include "server/ServerGlobals.h"
@@ -36,6 +37,7 @@ protected:
         qunsetenv("BAZVIN_WEB_PORT");
     }
 
+    ScopedSettingsFolder settings;
     ScopedProgramFolder folder;
     FakeWebServer web;
 };

@@ -6,6 +6,7 @@
 #include "foundation/Reg.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "ScopedSettingsFolder.h"
 #include "server/ReferenceData.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
@@ -76,6 +77,7 @@ protected:
         writeFile(local(countries), kCountries);
     }
 
+    ScopedSettingsFolder settings;
     ScopedProgramFolder folder;
     FakeWebServer web;
     const QString categories = WebLiterals::categoriesFile();
