@@ -1,9 +1,13 @@
 // bazvin-test-market: a local marketplace for end-to-end tests and for trying the client.
-// It runs the fake marketplace server on loopback and prints the port it listens on.
+// It runs the fake marketplace server and, beside it, the fake web server that serves the
+// start-up configuration naming that server and the reference files, both on loopback, and
+// prints their ports. Point the client at it with BAZVIN_WEB_HOST=127.0.0.1 and
+// BAZVIN_WEB_PORT set to the web port.
 //
-//   bazvin-test-market [--port N] [--user name:password]...
+//   bazvin-test-market [--port N] [--web-port N] [--user name:password]...
 
 #include "FakeMarketServer.h"
+#include "FakeWebServer.h"
 
 #include <cstdio>
 #include <QCommandLineParser>
@@ -23,7 +27,11 @@ int main(int argc, char** argv)
     const QCommandLineOption userOption(QStringLiteral("user"),
                                         QStringLiteral("A user that exists from the start."),
                                         QStringLiteral("name:password"));
+    const QCommandLineOption webPortOption(QStringLiteral("web-port"),
+                                           QStringLiteral("Web server port (0: any free port)."),
+                                           QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    parser.addOption(webPortOption);
     parser.addOption(userOption);
     parser.process(app);
 
@@ -40,7 +48,16 @@ int main(int argc, char** argv)
                      qPrintable(parser.value(portOption)));
         return 1;
     }
+    FakeWebServer web;
+    const uint webPort = parser.value(webPortOption).toUInt(&portOk);
+    if (!portOk || webPort > 65535 || !web.start(static_cast<quint16>(webPort))) {
+        std::fprintf(stderr, "bazvin-test-market: cannot listen on web port %s\n",
+                     qPrintable(parser.value(webPortOption)));
+        return 1;
+    }
+    web.serveMarketplace("127.0.0.1", market.port());
     std::printf("market port %u\n", unsigned(market.port()));
+    std::printf("web port %u\n", unsigned(web.port()));
     std::fflush(stdout);
     return app.exec();
 }
