@@ -118,13 +118,16 @@ std::optional<StoredValue> parseValue(const QByteArray& line)
     return std::nullopt;
 }
 
-// The whole hive; lines it cannot read are dropped.
-QList<Key> load()
+// The whole hive (empty when there is no file yet); lines it cannot read are dropped.
+// nullopt when the file is there but cannot be read: a writer must not replace it then.
+std::optional<QList<Key>> load()
 {
     QList<Key> keys;
     QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return keys;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed();
@@ -200,7 +203,7 @@ bool keyExists(Root root, const QByteArray& path)
 {
     const QByteArray wanted = fullPath(root, path);
     const QByteArray below = wanted + '\\';
-    for (const Key& key : load()) {
+    for (const Key& key : load().value_or(QList<Key>())) {
         if (sameName(key.path, wanted) ||
             key.path.left(below.size()).compare(below, Qt::CaseInsensitive) == 0) {
             return true;
@@ -211,7 +214,10 @@ bool keyExists(Root root, const QByteArray& path)
 
 bool createKey(Root root, const QByteArray& path)
 {
-    QList<Key> keys = load();
+    std::optional<QList<Key>> loaded = load();
+    if (!loaded)
+        return false;
+    QList<Key>& keys = *loaded;
     const QByteArray wanted = fullPath(root, path);
     if (findKey(keys, wanted))
         return true;
@@ -221,7 +227,7 @@ bool createKey(Root root, const QByteArray& path)
 
 std::optional<Value> value(Root root, const QByteArray& path, const QByteArray& name)
 {
-    QList<Key> keys = load();
+    QList<Key> keys = load().value_or(QList<Key>());
     Key* key = findKey(keys, fullPath(root, path));
     if (!key)
         return std::nullopt;
@@ -231,7 +237,10 @@ std::optional<Value> value(Root root, const QByteArray& path, const QByteArray& 
 
 bool setValue(Root root, const QByteArray& path, const QByteArray& name, const Value& value)
 {
-    QList<Key> keys = load();
+    std::optional<QList<Key>> loaded = load();
+    if (!loaded)
+        return false;
+    QList<Key>& keys = *loaded;
     const QByteArray wanted = fullPath(root, path);
     Key* key = findKey(keys, wanted);
     if (!key) {
@@ -247,7 +256,10 @@ bool setValue(Root root, const QByteArray& path, const QByteArray& name, const V
 
 bool deleteValue(Root root, const QByteArray& path, const QByteArray& name)
 {
-    QList<Key> keys = load();
+    std::optional<QList<Key>> loaded = load();
+    if (!loaded)
+        return false;
+    QList<Key>& keys = *loaded;
     Key* key = findKey(keys, fullPath(root, path));
     if (!key)
         return false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -115,6 +116,15 @@ TEST_F(Registry, HiveKeepsAnyBytesAndIsOwnerOnly)
     namespace fs = std::filesystem;
     EXPECT_EQ(fs::status(RegistryHive::filePath().toStdString()).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Registry, HiveThatCannotBeReadIsNeverReplaced)
+{
+    // Something that exists under the hive's name but cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(RegistryHive::filePath()));
+    EXPECT_FALSE(RegistryHive::setValue(Root::CurrentUser, kKey, "v", dword(1)));
+    EXPECT_FALSE(RegistryHive::createKey(Root::CurrentUser, kKey));
+    EXPECT_TRUE(QFileInfo(RegistryHive::filePath()).isDir());
 }
 
 TEST_F(Registry, ZoneValuesRestoreWhatTheUserHadBeforeTheFirstSet)
