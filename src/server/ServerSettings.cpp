@@ -2,6 +2,7 @@
 
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
+#include "foundation/RegistryEntries.h"
 
 namespace ServerSettings {
 
@@ -73,6 +74,7 @@ bool AutostartOfferSuppressed()
 
 void SaveAutostart(bool on)
 {
+    Reg::SetAutostart(on);
     Reg::SaveIntSetting(plain(Literals::SettingAutostart), on ? 1 : 0);
 }
 

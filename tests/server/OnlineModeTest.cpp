@@ -6,6 +6,8 @@
 #include "server/ServerSettings.h"
 #include "ServerTestSupport.h"
 
+#include <QFile>
+
 namespace {
 
 class ConfirmGoingOffline : public ServerLinkTest
@@ -25,9 +27,14 @@ protected:
             list << a.text.left(20);
         return list;
     }
-    static bool autostartSetting()
+    // The autostart setting, and whether the autostart entry exists.
+    bool autostart() const
     {
-        return Reg::GetBoolSetting(Reg::PlainName(Literals::SettingAutostart), false);
+        const bool setting = Reg::GetBoolSetting(Reg::PlainName(Literals::SettingAutostart), false);
+        const bool entry =
+            QFile::exists(xdg.configPath() + QStringLiteral("/autostart/bazvin.desktop"));
+        EXPECT_EQ(setting, entry);
+        return setting;
     }
 };
 
@@ -49,12 +56,12 @@ TEST_F(ConfirmGoingOffline, AsksAboutTheAdsThenAutostart)
         EXPECT_FALSE(ConfirmGoOffline());
         EXPECT_EQ(texts(answers.asked()), (QStringList{kNote, kAutostart}));
         EXPECT_EQ(answers.asked()[1].buttons.value(1), QStringLiteral("Don't Autostart"));
-        EXPECT_TRUE(autostartSetting());
+        EXPECT_TRUE(autostart());
     }
     {
         Questions::ScriptedAnswers answers({1, 2}); // "Don't Autostart" never cancels
         EXPECT_FALSE(ConfirmGoOffline());
-        EXPECT_FALSE(autostartSetting());
+        EXPECT_FALSE(autostart());
     }
 }
 
