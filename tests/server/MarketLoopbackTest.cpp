@@ -428,3 +428,26 @@ TEST_F(MarketLoopback, ProfileAndListeningPortComeFromTheSettings)
     EXPECT_EQ(market.lastProfile().value(3), QByteArray("ann@example.org"));
     EXPECT_EQ(market.lastProfile().value(15), QByteArray("5551234"));
 }
+
+TEST_F(MarketLoopback, UnattendedLoginsNeverAskAndReannounceAfterFailures)
+{
+    auto& g = serverGlobals();
+    g.ServerWaitSeconds = 1;
+    g.WorkingOnline = true;
+    g.UnattendedLogin = true;
+    serverNeighbours().OwnListings = {listing("Bike")};
+    market.stop(); // connections are refused
+    Questions::ScriptedAnswers answers({});
+    LoginToServer();
+    EXPECT_EQ(g.FailedLogins, 1);
+    EXPECT_FALSE(g.LoggedIn);
+
+    ASSERT_TRUE(market.start());
+    g.ServerPort = market.port();
+    LoginToServer();
+    EXPECT_TRUE(answers.asked().isEmpty());
+    EXPECT_TRUE(g.LoggedIn);
+    EXPECT_EQ(g.FailedLogins, 0);
+    // The address did not change, but the earlier unattended login failed.
+    EXPECT_EQ(queueState().PendingPosts, QStringList{"Bike"});
+}
