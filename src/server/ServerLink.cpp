@@ -42,8 +42,8 @@ public:
     void onConnect()
     {
         auto& g = serverGlobals();
-        g.ServerState = 2;
-        g.ServerState = 3;
+        g.ServerState = StateConnected;
+        g.ServerState = StateAwaitingChallenge;
         ShowStatus(QStringLiteral("Connected. Waiting for response from server."));
         timer.start();
     }
@@ -81,7 +81,6 @@ void InitServerSocket()
 {
     QTcpSocket& socket = link().socket;
     socket.setReadBufferSize(0); // take every arrival whole
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 bool ConnectToServer()
