@@ -4,8 +4,8 @@
 // so that tests can answer from a script instead of a person.
 //
 // Plain boxes (`MsgBox`) give the classic results (1 OK, 2 Cancel, 3 Abort, 4 Retry,
-// 5 Ignore, 6 Yes, 7 No). The program's own message box (CustomMsgBox) asks through `ask`
-// too, with its own results (1, 2, 3 for its right, middle and left button).
+// 5 Ignore, 6 Yes, 7 No). The program's own message box (CustomMsgBox) offers each question
+// to `scriptedAnswer` too, with its own results (1, 2, 3 for its right, middle and left button).
 
 #include <functional>
 #include <optional>
