@@ -147,6 +147,7 @@ TEST(StartupConfig, ValuesAndTheStopRule)
         // What the reading reached: the last variable it set.
         enum Reached
         {
+            NotEvenFirewall = -1,
             Firewall,
             Idle,
             BannerCount,
@@ -154,8 +155,8 @@ TEST(StartupConfig, ValuesAndTheStopRule)
         } reached;
     };
     const Case cases[] = {
-        {"CLIENT/firewall", "", Case::Reached(-1)},
-        {"CLIENT/firewall", "maybe", Case::Reached(-1)},
+        {"CLIENT/firewall", "", Case::NotEvenFirewall},
+        {"CLIENT/firewall", "maybe", Case::NotEvenFirewall},
         {"CLIENT/firewall", "1", Case::Everything}, // one character is a value too
         {"CLIENT/firewall", "fALSE", Case::Everything},
         {"SERVER/idle", "70000", Case::Firewall},
