@@ -66,6 +66,22 @@ inline constexpr char TemplatesFolder[] = "GYe5GXlEGY5M2C";
 inline constexpr char CustomCategoriesFile[] = "6\\5MGYcEGInQV\\D";
 inline constexpr char TempFile[] = "GYe5GH>QG^D";
 inline constexpr char PriceFormat[] = "CH>@C@";
+inline constexpr char WebScheme[] = "F^4QGLj<2C";
+inline constexpr char WebMailbox[] = "6]eU7\\DAfX1igYi9b[5aVX=AF[E";
+inline constexpr char WebHost[] = "7]7]b[bEg^fefKnUGZa5GXlU";
+inline constexpr char WebPort[] = "CN@";
+inline constexpr char WebFallbackHost[] = "7]7]cHnIV\\:YVZn8V]hEV_`1VA";
+inline constexpr char WebConfigFolder[] = "2[c1VZe9GIO";
+inline constexpr char WebConfigFile[] = "7\\dEg\\4UGHnaGYm1";
+inline constexpr char WebServerHost[] = "V[1I6Z5Qb[bEg^fefKnUGZa5GXlU";
+inline constexpr char WebServerPort[] = "3M0\\C@";
+inline constexpr char WebBannerFolder[] = "2[bEf[nUg\\c<";
+inline constexpr char WebUpgradePage[] = "2_5A6]bEFYe8F^d5FC";
+inline constexpr char WebCategoryFolder[] = "2[cEG]c<";
+inline constexpr char WebCategoriesFile[] = "6X1QVYg=gXiU7HnQV\\D";
+inline constexpr char WebRegionsFile[] = "gXe]VZo97HnQV\\D";
+inline constexpr char WebCountriesFile[] = "6X?Uf_4IVZ5Mb[dEGA";
+inline constexpr char WebHelpPage[] = "2[hUF_`<6Xo9f[eMGYi=fKnaGYm1";
 
 struct Entry
 {
@@ -133,6 +149,22 @@ inline constexpr Entry All[] = {
     {"CustomCategoriesFile", CustomCategoriesFile},
     {"TempFile", TempFile},
     {"PriceFormat", PriceFormat},
+    {"WebScheme", WebScheme},
+    {"WebMailbox", WebMailbox},
+    {"WebHost", WebHost},
+    {"WebPort", WebPort},
+    {"WebFallbackHost", WebFallbackHost},
+    {"WebConfigFolder", WebConfigFolder},
+    {"WebConfigFile", WebConfigFile},
+    {"WebServerHost", WebServerHost},
+    {"WebServerPort", WebServerPort},
+    {"WebBannerFolder", WebBannerFolder},
+    {"WebUpgradePage", WebUpgradePage},
+    {"WebCategoryFolder", WebCategoryFolder},
+    {"WebCategoriesFile", WebCategoriesFile},
+    {"WebRegionsFile", WebRegionsFile},
+    {"WebCountriesFile", WebCountriesFile},
+    {"WebHelpPage", WebHelpPage},
 };
 
 } // namespace Literals

@@ -1,5 +1,6 @@
 #include "server/WebLiterals.h"
 
+#include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
 #include "platform/CodePage.h"
 
@@ -8,26 +9,6 @@
 namespace WebLiterals {
 
 namespace {
-
-// The built-in texts, scrambled (bazvin-scramble TEXT prints the stored form).
-// clang-format off
-constexpr char kScheme[] = "F^4QGLj<2C"; // http://
-constexpr char kMailbox[] = "6]eU7\\DAfX1igYi9b[5aVX=AF[E"; // guest@bazvin.example
-constexpr char kWebHost[] = "7]7]b[bEg^fefKnUGZa5GXlU"; // www.bazvin.example
-constexpr char kWebPort[] = "CN@"; // 80
-constexpr char kFallbackHost[] = "7]7]cHnIV\\:YVZn8V]hEV_`1VA"; // www2.bazvin.example
-constexpr char kConfigFolder[] = "2[c1VZe9GIO"; // /client/
-constexpr char kConfigFile[] = "7\\dEg\\4UGHnaGYm1"; // startup.html
-constexpr char kServerHost[] = "V[1I6Z5Qb[bEg^fefKnUGZa5GXlU"; // market.bazvin.example
-constexpr char kServerPort[] = "3M0\\C@"; // 7070
-constexpr char kBannerFolder[] = "2[bEf[nUg\\c<"; // /banners/
-constexpr char kUpgradePage[] = "2_5A6]bEFYe8F^d5FC"; // /upgrade.html
-constexpr char kCategoryFolder[] = "2[cEG]c<"; // /cats/
-constexpr char kCategoriesFile[] = "6X1QVYg=gXiU7HnQV\\D"; // categories.dat
-constexpr char kRegionsFile[] = "gXe]VZo97HnQV\\D"; // regions.dat
-constexpr char kCountriesFile[] = "6X?Uf_4IVZ5Mb[dEGA"; // countries.dat
-constexpr char kHelpPage[] = "2[hUF_`<6Xo9f[eMGYi=fKnaGYm1"; // /help/connection.html
-// clang-format on
 
 QByteArray plain(const char* scrambled)
 {
@@ -49,83 +30,83 @@ QString fromEnvironment(const char* name, const char* scrambled)
 
 QByteArray scheme()
 {
-    return plain(kScheme);
+    return plain(Literals::WebScheme);
 }
 
 QByteArray mailbox()
 {
-    return plain(kMailbox);
+    return plain(Literals::WebMailbox);
 }
 
 QString webHost()
 {
-    return fromEnvironment("BAZVIN_WEB_HOST", kWebHost);
+    return fromEnvironment("BAZVIN_WEB_HOST", Literals::WebHost);
 }
 
 QString webPort()
 {
-    return fromEnvironment("BAZVIN_WEB_PORT", kWebPort);
+    return fromEnvironment("BAZVIN_WEB_PORT", Literals::WebPort);
 }
 
 QString fallbackHost()
 {
     // A local marketplace has a single web server: the override stands for both.
-    return fromEnvironment("BAZVIN_WEB_HOST", kFallbackHost);
+    return fromEnvironment("BAZVIN_WEB_HOST", Literals::WebFallbackHost);
 }
 
 QString configFolder()
 {
-    return text(kConfigFolder);
+    return text(Literals::WebConfigFolder);
 }
 
 QString configFile()
 {
-    return text(kConfigFile);
+    return text(Literals::WebConfigFile);
 }
 
 QString builtInServerHost()
 {
-    return text(kServerHost);
+    return text(Literals::WebServerHost);
 }
 
 QString builtInServerPort()
 {
-    return text(kServerPort);
+    return text(Literals::WebServerPort);
 }
 
 QString builtInBannerFolder()
 {
-    return text(kBannerFolder);
+    return text(Literals::WebBannerFolder);
 }
 
 QString upgradePage()
 {
-    return text(kUpgradePage);
+    return text(Literals::WebUpgradePage);
 }
 
 QString categoryFolder()
 {
-    return text(kCategoryFolder);
+    return text(Literals::WebCategoryFolder);
 }
 
 QString categoriesFile()
 {
-    return text(kCategoriesFile);
+    return text(Literals::WebCategoriesFile);
 }
 
 QString regionsFile()
 {
-    return text(kRegionsFile);
+    return text(Literals::WebRegionsFile);
 }
 
 QString countriesFile()
 {
-    return text(kCountriesFile);
+    return text(Literals::WebCountriesFile);
 }
 
 QString connectionHelpPage()
 {
-    return text(kHelpPage);
+    return text(Literals::WebHelpPage);
 }
 
 } // namespace WebLiterals

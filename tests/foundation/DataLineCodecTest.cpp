@@ -1,20 +1,12 @@
 #include "foundation/DataLineCodec.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace DataLineCodec;
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(DataLineCodec, WritesEveryKindOfItem)
 {
@@ -125,8 +117,8 @@ TEST(DataLineCodec, BadLineInTheMiddleIsSkippedAndTheFileKept)
     EXPECT_EQ(result.lines[1].number, 4);
     ASSERT_EQ(result.badLines.size(), 1);
     EXPECT_EQ(result.badLines[0].number, 2);
-    EXPECT_EQ(readAll(path), bytes);
-    EXPECT_EQ(readAll(result.keptCopy), bytes);
+    EXPECT_EQ(TestFiles::read(path), bytes);
+    EXPECT_EQ(TestFiles::read(result.keptCopy), bytes);
 
     EXPECT_FALSE(readFile(dir.filePath("missing.dat")).opened);
 }
@@ -138,7 +130,7 @@ TEST(DataLineCodec, WriteFileReplacesTheWholeFile)
     ASSERT_TRUE(writeFile(path, {encodeLine({Field::fromText("old")})}));
     ASSERT_TRUE(
         writeFile(path, {encodeLine({Field::fromText("a")}), encodeLine({Field::fromInteger(2)})}));
-    EXPECT_EQ(readAll(path), QByteArray("\"a\"\r\n2\r\n"));
+    EXPECT_EQ(TestFiles::read(path), QByteArray("\"a\"\r\n2\r\n"));
     const ReadResult result = readFile(path);
     EXPECT_TRUE(result.badLines.isEmpty());
     EXPECT_TRUE(result.keptCopy.isEmpty());

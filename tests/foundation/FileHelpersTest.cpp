@@ -3,6 +3,7 @@
 #include "foundation/GuardedPath.h"
 #include "platform/Questions.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -11,24 +12,6 @@
 #include <QTemporaryDir>
 
 using namespace FileHelpers;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes = "x")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(IniValues, ReadGivesShortValuesAsTheyAre)
 {
@@ -71,10 +54,10 @@ TEST(IniValues, WriteRefusesKeysAndValuesOf256Characters)
 TEST(ListFiles, FoldersAndFilesByMask)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("b.GIF"));
-    writeFile(dir.filePath("a.htm"));
-    writeFile(dir.filePath("noext"));
-    writeFile(dir.filePath(".hidden"));
+    TestFiles::write(dir.filePath("b.GIF"), "x");
+    TestFiles::write(dir.filePath("a.htm"), "x");
+    TestFiles::write(dir.filePath("noext"), "x");
+    TestFiles::write(dir.filePath(".hidden"), "x");
     QDir(dir.path()).mkdir("Sub");
     QFile::link(dir.filePath("a.htm"), dir.filePath("link.htm"));
 
@@ -102,36 +85,36 @@ TEST(MakeFolder, IgnoresEveryFailure)
 TEST(RenameFile, MovesButNeverReplaces)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("download/seller/ad/page.htm"), "ad");
-    writeFile(dir.filePath("other"), "keep");
+    TestFiles::write(dir.filePath("download/seller/ad/page.htm"), "ad");
+    TestFiles::write(dir.filePath("other"), "keep");
     EXPECT_EQ(RenameFile(dir.filePath("download/seller/ad"), dir.filePath("saved")), 0);
-    EXPECT_EQ(readFile(dir.filePath("saved/page.htm")), QByteArray("ad"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("saved/page.htm")), QByteArray("ad"));
     EXPECT_NE(RenameFile(dir.filePath("saved/page.htm"), dir.filePath("other")), 0);
-    EXPECT_EQ(readFile(dir.filePath("other")), QByteArray("keep"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("other")), QByteArray("keep"));
     EXPECT_NE(RenameFile(dir.filePath("missing"), dir.filePath("x")), 0);
 }
 
 TEST(ShellFileOp, CopyRenamesOnCollisionAndCreatesFolders)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("pic.jpg"), "new");
-    writeFile(dir.filePath("ad/pic.jpg"), "old");
+    TestFiles::write(dir.filePath("pic.jpg"), "new");
+    TestFiles::write(dir.filePath("ad/pic.jpg"), "old");
     EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("ad/pic.jpg")), 0);
     EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("ad")), 0);
-    EXPECT_EQ(readFile(dir.filePath("ad/pic.jpg")), QByteArray("old"));
-    EXPECT_EQ(readFile(dir.filePath("ad/Copy of pic.jpg")), QByteArray("new"));
-    EXPECT_EQ(readFile(dir.filePath("ad/Copy (2) of pic.jpg")), QByteArray("new"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("ad/pic.jpg")), QByteArray("old"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("ad/Copy of pic.jpg")), QByteArray("new"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("ad/Copy (2) of pic.jpg")), QByteArray("new"));
 
     EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("pic.jpg"), dir.filePath("a/b/c.jpg")), 0);
-    EXPECT_EQ(readFile(dir.filePath("a/b/c.jpg")), QByteArray("new"));
+    EXPECT_EQ(TestFiles::read(dir.filePath("a/b/c.jpg")), QByteArray("new"));
     EXPECT_NE(ShellFileOp(FO_COPY, dir.filePath("missing.jpg"), dir.filePath("ad")), 0);
 }
 
 TEST(ShellFileOp, DeleteRemovesLinksNotTheirTargets)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("outside/keep.txt"));
-    writeFile(dir.filePath("page.htm"));
+    TestFiles::write(dir.filePath("outside/keep.txt"), "x");
+    TestFiles::write(dir.filePath("page.htm"), "x");
     QFile::link(dir.filePath("outside"), dir.filePath("link"));
     EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("page.htm")), 0);
     EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("link")), 0);
@@ -146,9 +129,9 @@ TEST(DeleteFolderTree, RefusesAnythingButAFolderStrictlyInsideAnAllowedRoot)
     ScopedProgramFolder home;
     const QString download = GuardedPath::rootPath(GuardedPath::Root::Download);
     const QString ownAds = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
-    writeFile(download + "/seller/ad/page.htm");
-    writeFile(ownAds + "/My Ad/index.html");
-    writeFile(home.path() + "/listings.dat");
+    TestFiles::write(download + "/seller/ad/page.htm", "x");
+    TestFiles::write(ownAds + "/My Ad/index.html", "x");
+    TestFiles::write(home.path() + "/listings.dat", "x");
 
     const QString refused[] = {
         "",
@@ -181,10 +164,10 @@ TEST(DeleteFolderTree, NeverFollowsSymbolicLinks)
 {
     ScopedProgramFolder home;
     QTemporaryDir outside;
-    writeFile(outside.filePath("precious.txt"));
+    TestFiles::write(outside.filePath("precious.txt"), "x");
     const QString download = GuardedPath::rootPath(GuardedPath::Root::Download);
-    writeFile(download + "/seller/ad/page.htm");
-    writeFile(download + "/seller/ad/readonly.txt");
+    TestFiles::write(download + "/seller/ad/page.htm", "x");
+    TestFiles::write(download + "/seller/ad/readonly.txt", "x");
     QFile::setPermissions(download + "/seller/ad/readonly.txt", QFileDevice::ReadOwner);
     QFile::link(outside.path(), download + "/seller/ad/escape");
     QFile::link(outside.path(), download + "/linked");

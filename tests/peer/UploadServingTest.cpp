@@ -3,6 +3,7 @@
 #include "peer/protocol/PeerProtocol.h"
 #include "peer/upload/CUpLoad.h"
 #include "peer/upload/ListingFolder.h"
+#include "support/TestFiles.h"
 #include "UploadScriptedLink.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,6 @@ QByteArray bytesOf(int length, char seed)
     return data;
 }
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 // A shared root with the listing "Red bike": files of 0, 10 and 300 bytes, and what must
 // never be served: a sub-folder, a hidden file, links to a file outside the root.
 struct SharedRoot
@@ -40,16 +34,16 @@ struct SharedRoot
     SharedRoot()
     {
         QDir().mkpath(listing + "/sub");
-        writeFile(listing + "/empty.txt", {});
-        writeFile(listing + "/ten.txt", ten);
-        writeFile(listing + "/three.jpg", threeHundred);
-        writeFile(listing + "/sub/inner.txt", "inner");
-        writeFile(listing + "/.hidden", "hidden");
-        writeFile(dir.path() + "/secret.txt", "secret");
+        TestFiles::write(listing + "/empty.txt", {});
+        TestFiles::write(listing + "/ten.txt", ten);
+        TestFiles::write(listing + "/three.jpg", threeHundred);
+        TestFiles::write(listing + "/sub/inner.txt", "inner");
+        TestFiles::write(listing + "/.hidden", "hidden");
+        TestFiles::write(dir.path() + "/secret.txt", "secret");
         QFile::link(dir.path() + "/secret.txt", listing + "/link.txt");
         QFile::link(dir.path(), root + "/Escape");
         QDir().mkpath(root + "/Only empty");
-        writeFile(root + "/Only empty/empty.txt", {});
+        TestFiles::write(root + "/Only empty/empty.txt", {});
     }
     QByteArray contentOf(const QString& name) const
     {
@@ -216,7 +210,7 @@ TEST(UploadServing, StreamWaitsWhenTheSocketIsFullAndResumes)
     Serving s;
     const QByteArray content = bytesOf(1000, 'z');
     QDir().mkpath(s.shared.root + "/Big");
-    writeFile(s.shared.root + "/Big/big.bin", content);
+    TestFiles::write(s.shared.root + "/Big/big.bin", content);
     s.link->arrive("111Big\\");
     s.link->arrive("100Big\\");
     EXPECT_EQ(s.lastSent(), QByteArray("2000000010000001big.bin"));
@@ -232,10 +226,10 @@ TEST(UploadServing, StreamWaitsWhenTheSocketIsFullAndResumes)
     // A file grown after its header is sent only up to its announced length.
     Serving grown;
     QDir().mkpath(grown.shared.root + "/Big");
-    writeFile(grown.shared.root + "/Big/big.bin", content);
+    TestFiles::write(grown.shared.root + "/Big/big.bin", content);
     grown.link->arrive("111Big\\");
     grown.link->arrive("100Big\\");
-    writeFile(grown.shared.root + "/Big/big.bin", content + "209extra");
+    TestFiles::write(grown.shared.root + "/Big/big.bin", content + "209extra");
     grown.link->arrive("105");
     EXPECT_EQ(grown.link->data(), content);
 }

@@ -7,6 +7,7 @@
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "support/FakeWebServer.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -25,12 +26,6 @@ void storeSetting(const char* key, const QString& value)
     store.setAppName(plain(Literals::SettingsAppName));
     store.setSection(plain(Literals::SettingsSection));
     store.setNamedSetting(plain(key), value);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class HttpProxy : public ::testing::Test
@@ -61,7 +56,7 @@ TEST_F(HttpProxy, FileThroughTheProxyLosesTheHeader)
 {
     // The web server's own name is never looked up: the proxy does that.
     EXPECT_TRUE(http::HttpGetFile("a.dat", local("a"), "www.site.test", "/cats/", "81"));
-    EXPECT_EQ(readFile(local("a")), "the body\r\n\r\nline 3");
+    EXPECT_EQ(TestFiles::read(local("a")), "the body\r\n\r\nline 3");
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_EQ(proxy.requests()[0], "GET http://www.site.test/cats/a.dat\r\nHost: www.site.test\r\n"
                                    "From: guest@bazvin.example\r\nUser-Agent: Mozilla/4.5\r\n");
@@ -71,7 +66,7 @@ TEST_F(HttpProxy, OneRetryAfter407InTheShortForm)
 {
     proxy.setProxyMode(true, 1, "log in first");
     EXPECT_TRUE(http::HttpGetFile("a.dat", local("a"), "www.site.test", "/cats/", ""));
-    EXPECT_EQ(readFile(local("a")), "the body\r\n\r\nline 3");
+    EXPECT_EQ(TestFiles::read(local("a")), "the body\r\n\r\nline 3");
     ASSERT_EQ(proxy.requests().size(), 2);
     EXPECT_EQ(proxy.requests()[1], "GET /cats/a.dat\r\nHost: 127.0.0.1\r\n");
 }

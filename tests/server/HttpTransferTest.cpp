@@ -5,25 +5,13 @@
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "support/FakeWebServer.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A body longer than several chunks, with every byte value.
 QByteArray binaryBody()
@@ -59,9 +47,9 @@ protected:
 TEST_F(HttpTransfer, DirectFileHoldsExactlyTheBareBody)
 {
     web.setFile("/cats/a.dat", binaryBody());
-    writeFile(local("a.dat"), "an earlier, longer file of the same name ..................");
+    TestFiles::write(local("a.dat"), "an earlier, longer file of the same name ..................");
     EXPECT_TRUE(http::HttpGetFile("a.dat", local("a.dat"), " 127.0.0.1 ", "/cats/", port));
-    EXPECT_EQ(readFile(local("a.dat")), binaryBody());
+    EXPECT_EQ(TestFiles::read(local("a.dat")), binaryBody());
     ASSERT_EQ(web.requests().size(), 1);
     EXPECT_EQ(web.requests()[0], "GET http://127.0.0.1/cats/a.dat\r\nHost: 127.0.0.1\r\n");
 }
@@ -74,7 +62,7 @@ TEST_F(HttpTransfer, DirectFileWithStatusLineKeepsOnlyTheBody)
     web.setBehaviour(FakeWebServer::Behaviour::Slow);
     web.setFile("/a.dat", binaryBody());
     EXPECT_TRUE(http::HttpGetFile("a.dat", local("a.dat"), "127.0.0.1", "/", port));
-    EXPECT_EQ(readFile(local("a.dat")), binaryBody());
+    EXPECT_EQ(TestFiles::read(local("a.dat")), binaryBody());
 }
 
 TEST_F(HttpTransfer, ErrorStatusLeavesNoFile)

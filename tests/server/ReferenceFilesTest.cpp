@@ -12,6 +12,7 @@
 #include "server/WebLiterals.h"
 #include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -22,19 +23,6 @@ namespace {
 const QByteArray kCategories = "1,\"Vehicles\",0\r\n2,\"Cars\",1\r\n3,\"Homes\",0\r\n";
 const QByteArray kRegions = "\"Ontario\",2,\"ON\"\r\n\"Texas\",1,\"TX\"\r\n";
 const QByteArray kCountries = "\"United States\",1\r\n\"Canada\",2\r\n";
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray webPath(const QString& name)
 {
@@ -72,9 +60,9 @@ protected:
     }
     void installAllFiles()
     {
-        writeFile(local(categories), kCategories);
-        writeFile(local(regions), kRegions);
-        writeFile(local(countries), kCountries);
+        TestFiles::write(local(categories), kCategories);
+        TestFiles::write(local(regions), kRegions);
+        TestFiles::write(local(countries), kCountries);
     }
 
     ScopedSettingsFolder settings;
@@ -97,7 +85,7 @@ TEST_F(ReferenceFiles, FirstRunFetchesAllThreeAndStoresTheDate)
     SetCustomCategoriesLoader({});
 
     EXPECT_TRUE(answers.asked().isEmpty());
-    EXPECT_EQ(readFile(local(countries)), kCountries);
+    EXPECT_EQ(TestFiles::read(local(countries)), kCountries);
     EXPECT_FALSE(QFile::exists(local("old" + categories)));
     EXPECT_EQ(Reg::GetReferenceDate(), ReferenceDateText(QDate::currentDate()));
     const ReferenceTables& t = referenceTables();
@@ -145,7 +133,7 @@ TEST_F(ReferenceFiles, CancelledFetchKeepsThePreviousCopy)
     EXPECT_EQ(fetchesOf(countries), 0);
     EXPECT_TRUE(Reg::GetReferenceDate().isEmpty());
     EXPECT_EQ(referenceTables().Regions.size(), 3);
-    EXPECT_EQ(readFile(local(regions)), kRegions);
+    EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
     EXPECT_FALSE(QFile::exists(local("old" + regions)));
 }
 
@@ -155,8 +143,8 @@ TEST_F(ReferenceFiles, BadLineRestoresTheBackup)
     for (int i = 1; i <= 5; ++i)
         damaged += QByteArray::number(i) + ",\"Good\",0\r\n";
     damaged += "6x,\"Bad\",0\r\n7,\"After\",0\r\n";
-    writeFile(local(categories), damaged);
-    writeFile(local("old" + categories), kCategories);
+    TestFiles::write(local(categories), damaged);
+    TestFiles::write(local("old" + categories), kCategories);
     Questions::ScriptedAnswers answers({});
     EXPECT_TRUE(LoadCategories());
     EXPECT_TRUE(answers.asked().isEmpty());
@@ -164,13 +152,13 @@ TEST_F(ReferenceFiles, BadLineRestoresTheBackup)
     ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(table[0].Name, "Vehicles");
     EXPECT_EQ(table[2].Name, "Homes");
-    EXPECT_EQ(readFile(local(categories)), kCategories);
+    EXPECT_EQ(TestFiles::read(local(categories)), kCategories);
     EXPECT_FALSE(QFile::exists(local("old" + categories)));
 }
 
 TEST_F(ReferenceFiles, BadLineWithoutBackupAsks)
 {
-    writeFile(local(regions), "\"Ontario\",2,\"ON\"\r\n\"Texas\",x,\"TX\"\r\n");
+    TestFiles::write(local(regions), "\"Ontario\",2,\"ON\"\r\n\"Texas\",x,\"TX\"\r\n");
     {
         Questions::ScriptedAnswers answers({Questions::Cancel});
         EXPECT_TRUE(LoadRegions());
@@ -186,7 +174,7 @@ TEST_F(ReferenceFiles, BadLineWithoutBackupAsks)
 
 TEST_F(ReferenceFiles, EmptyFileGivesAnEmptyTable)
 {
-    writeFile(local(countries), "");
+    TestFiles::write(local(countries), "");
     Questions::ScriptedAnswers answers({});
     EXPECT_TRUE(LoadCountries());
     EXPECT_TRUE(answers.asked().isEmpty());
@@ -197,12 +185,12 @@ TEST_F(ReferenceFiles, EmptyFileGivesAnEmptyTable)
 TEST_F(ReferenceFiles, RetryFetchesAgainAndKeepsOneBackup)
 {
     installAllFiles();
-    writeFile(local("old" + regions), "an older backup");
+    TestFiles::write(local("old" + regions), "an older backup");
     web.setBehaviour(FakeWebServer::Behaviour::NotFound, webPath(regions), 1);
     Questions::ScriptedAnswers answers({1}); // Retry
     EXPECT_TRUE(DownloadReferenceFile(regions));
     EXPECT_EQ(answers.asked().size(), 1);
     EXPECT_EQ(fetchesOf(regions), 2);
-    EXPECT_EQ(readFile(local(regions)), kRegions);
-    EXPECT_EQ(readFile(local("old" + regions)), kRegions);
+    EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
+    EXPECT_EQ(TestFiles::read(local("old" + regions)), kRegions);
 }
