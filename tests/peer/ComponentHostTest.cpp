@@ -125,14 +125,14 @@ protected:
 
     void startHost(std::chrono::milliseconds idle = std::chrono::milliseconds(60000))
     {
-        ComponentSpec spec{busName, QStringLiteral("/Probe"),
-                           [] {
-                               auto* probe = new Probe;
-                               new ProbeAdaptor(probe);
-                               return static_cast<ComponentObject*>(probe);
-                           },
-                           idle};
-        host = std::make_unique<ComponentHost>(spec, program);
+        ComponentDescription description{busName, QStringLiteral("/Probe"),
+                                         [] {
+                                             auto* probe = new Probe;
+                                             new ProbeAdaptor(probe);
+                                             return static_cast<ComponentObject*>(probe);
+                                         },
+                                         idle};
+        host = std::make_unique<ComponentHost>(description, program);
         QObject::connect(host.get(), &ComponentHost::Finished, [this] { finished = true; });
         ASSERT_TRUE(host->Start());
     }

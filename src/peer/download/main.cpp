@@ -9,9 +9,9 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ComponentSpec spec;
-    spec.busName = QStringLiteral("net.bazvin.BazvinDL");
-    spec.objectPrefix = QStringLiteral("/BazvinDownload");
-    spec.create = [] { return new BazvinDownload; };
-    return ComponentProgram::Run(app.arguments(), std::move(spec));
+    ComponentDescription description;
+    description.busName = QStringLiteral("net.bazvin.BazvinDL");
+    description.objectPrefix = QStringLiteral("/BazvinDownload");
+    description.create = [] { return new BazvinDownload; };
+    return ComponentProgram::Run(app.arguments(), std::move(description));
 }

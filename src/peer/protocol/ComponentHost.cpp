@@ -7,8 +7,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 
-ComponentHost::ComponentHost(ComponentSpec spec, QDBusConnection connection, QObject* parent)
-    : QObject(parent), spec_(std::move(spec)), connection_(std::move(connection)),
+ComponentHost::ComponentHost(ComponentDescription description, QDBusConnection connection,
+                             QObject* parent)
+    : QObject(parent), description_(std::move(description)), connection_(std::move(connection)),
       creators_(new QDBusServiceWatcher(QString(), connection_,
                                         QDBusServiceWatcher::WatchForUnregistration, this))
 {
@@ -44,11 +45,11 @@ bool ComponentHost::Start()
     // waits in the bus until the name has an owner, and must then find the factory.
     if (!connection_.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAdaptors))
         return false;
-    if (!connection_.registerService(spec_.busName)) {
+    if (!connection_.registerService(description_.busName)) {
         connection_.unregisterObject(QStringLiteral("/"));
         return false;
     }
-    idle_.start(spec_.idleSpell);
+    idle_.start(description_.idleSpell);
     busWatch_.start();
     return true;
 }
@@ -57,7 +58,7 @@ QDBusObjectPath ComponentHost::Create()
 {
     const QString creator = calledFromDBus() ? message().service() : QString();
     ComponentObject* object =
-        (finished_ || creator.isEmpty() || !spec_.create) ? nullptr : spec_.create();
+        (finished_ || creator.isEmpty() || !description_.create) ? nullptr : description_.create();
     if (!object || !ComponentGate::AdaptorOf(object)) {
         delete object;
         if (calledFromDBus())
@@ -65,7 +66,8 @@ QDBusObjectPath ComponentHost::Create()
         return {};
     }
 
-    const QString path = spec_.objectPrefix + QLatin1Char('/') + QString::number(nextNumber_++);
+    const QString path =
+        description_.objectPrefix + QLatin1Char('/') + QString::number(nextNumber_++);
     auto* gate = new ComponentGate(object, creator, path, connection_, [this, path] {
         // Out of the bus dispatch: the object and its gate go on the next turn of the loop.
         QMetaObject::invokeMethod(
@@ -130,7 +132,7 @@ void ComponentHost::Finish()
     idle_.stop();
     // The name goes first, so that no caller reaches a program on its way out. The call
     // waits for the bus, which also sends every reply queued before it.
-    connection_.unregisterService(spec_.busName);
+    connection_.unregisterService(description_.busName);
     connection_.unregisterObject(QStringLiteral("/"));
     emit Finished();
 }

@@ -29,7 +29,7 @@ class ComponentGate;
 class ComponentObject;
 class QDBusServiceWatcher;
 
-struct ComponentSpec
+struct ComponentDescription
 {
     QString busName;      // for example "net.bazvin.BazvinDL"
     QString objectPrefix; // for example "/BazvinDownload"
@@ -43,7 +43,8 @@ class ComponentHost : public QObject, protected QDBusContext
     Q_OBJECT
 
 public:
-    ComponentHost(ComponentSpec spec, QDBusConnection connection, QObject* parent = nullptr);
+    ComponentHost(ComponentDescription description, QDBusConnection connection,
+                  QObject* parent = nullptr);
     ~ComponentHost() override;
 
     // Registers the factory and takes the bus name. False when either fails (for example
@@ -71,7 +72,7 @@ private:
     void ReleaseObjectsOf(const QString& creator);
     void Finish();
 
-    ComponentSpec spec_;
+    ComponentDescription description_;
     QDBusConnection connection_;
     QHash<QString, Entry> objects_;
     QDBusServiceWatcher* creators_;

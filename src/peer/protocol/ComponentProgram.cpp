@@ -53,19 +53,20 @@ bool UnregisterActivation(const QString& busName)
     return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
-int Run(const QStringList& arguments, ComponentSpec spec)
+int Run(const QStringList& arguments, ComponentDescription description)
 {
     if (arguments.contains(QStringLiteral("--regserver")))
-        return RegisterActivation(spec.busName, QCoreApplication::applicationFilePath()) ? 0 : 1;
+        return RegisterActivation(description.busName, QCoreApplication::applicationFilePath()) ? 0
+                                                                                                : 1;
     if (arguments.contains(QStringLiteral("--unregserver")))
-        return UnregisterActivation(spec.busName) ? 0 : 1;
+        return UnregisterActivation(description.busName) ? 0 : 1;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        std::fprintf(stderr, "%s: no session bus\n", qPrintable(spec.busName));
+        std::fprintf(stderr, "%s: no session bus\n", qPrintable(description.busName));
         return 1;
     }
-    ComponentHost host(std::move(spec), bus);
+    ComponentHost host(std::move(description), bus);
     QObject::connect(&host, &ComponentHost::Finished, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
     if (!host.Start())

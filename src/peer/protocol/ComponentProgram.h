@@ -22,6 +22,6 @@ bool UnregisterActivation(const QString& busName);
 // The program's main after QCoreApplication exists: "--regserver" and "--unregserver" do
 // their work and answer at once; otherwise the program serves on the session bus until the
 // host has finished. Returns the exit code.
-int Run(const QStringList& arguments, ComponentSpec spec);
+int Run(const QStringList& arguments, ComponentDescription description);
 
 } // namespace ComponentProgram

@@ -10,13 +10,13 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ComponentSpec spec;
-    spec.busName = QStringLiteral("net.bazvin.BazvinUL");
-    spec.objectPrefix = QStringLiteral("/BazvinUpload");
-    spec.create = []() -> ComponentObject* {
+    ComponentDescription description;
+    description.busName = QStringLiteral("net.bazvin.BazvinUL");
+    description.objectPrefix = QStringLiteral("/BazvinUpload");
+    description.create = []() -> ComponentObject* {
         auto* object = new BazvinUpload;
         new BazvinUploadAdaptor(object);
         return object;
     };
-    return ComponentProgram::Run(app.arguments(), std::move(spec));
+    return ComponentProgram::Run(app.arguments(), std::move(description));
 }
