@@ -247,11 +247,12 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
                          m_errorSeen = true;
                      });
 
-    // 3: the host the socket connects to.
+    // 3: the host the socket connects to. The web server's name goes into the request
+    // even when a proxy is asked, so a line break in it is refused in either case.
     const QString connectHost = proxy.use ? proxy.host.trimmed() : CodePage::toUnicode(m_host);
     QHostAddress address;
-    int error = 0;
-    if (!resolve(connectHost, address, error)) {
+    int error = kErrHostNotFound;
+    if (!IsSafeRequestText(m_host) || !resolve(connectHost, address, error)) {
         ShowStatus(QStringLiteral("The specified host is unknown %1 %2").arg(error).arg(error));
         fail(socket);
         return Step::Failed;
@@ -315,6 +316,9 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
         fail(socket);
         return Step::Failed;
     }
+    // The request leaves now, as a plain write would send it, even when the transfer is
+    // abandoned before the event loop runs again.
+    socket.flush();
 
     // 9: a new local file.
     if (!m_sink.begin()) {
@@ -336,14 +340,15 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
                 }
                 break; // the body is complete
             }
+            // A cancel or a server exchange that starts while the web server is silent
+            // ends the transfer as well: it does not wait for the next chunk.
             const bool woke = Wait::pumpUntil(
                 [&] {
                     return socket.bytesAvailable() > 0 ||
-                           socket.state() != QAbstractSocket::ConnectedState ||
-                           serverGlobals().HttpCancelled;
+                           socket.state() != QAbstractSocket::ConnectedState || abandonRequested();
                 },
                 QDeadlineTimer(httpState().readTimeoutMs));
-            if (serverGlobals().HttpCancelled)
+            if (abandonRequested())
                 return abandon(socket);
             if (!woke) {
                 ShowStatus(

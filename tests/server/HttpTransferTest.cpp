@@ -1,6 +1,7 @@
 // The HTTP client against the fake web server on loopback.
 
 #include "foundation/ShowStatus.h"
+#include "platform/Wait.h"
 #include "ScopedSettingsFolder.h"
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -175,7 +177,21 @@ TEST_F(HttpTransfer, GivesWayToTheServerLink)
     EXPECT_FALSE(http::HttpGetFile("a", local("a"), "127.0.0.1", "/", port));
     EXPECT_FALSE(QFile::exists(local("a")));
     // The requests did go out: the transfer fails once it has read.
-    EXPECT_EQ(web.requests().size(), 2);
+    EXPECT_TRUE(Wait::pumpUntil([&] { return web.requests().size() == 2; }, QDeadlineTimer(5000)));
+}
+
+TEST_F(HttpTransfer, GivesWayToTheServerLinkWhileTheServerIsSilent)
+{
+    // A silent web server must not hold the transfer until the read time-out once a server
+    // exchange is under way, nor report a read error for it.
+    http::httpState().readTimeoutMs = 30000;
+    web.setBehaviour(FakeWebServer::Behaviour::Silent);
+    QTimer::singleShot(50, [] { serverGlobals().ServerState = 8; });
+    QDeadlineTimer wait(10000);
+    EXPECT_FALSE(http::HttpGetFile("a", local("a"), "127.0.0.1", "/", port));
+    EXPECT_FALSE(wait.hasExpired());
+    EXPECT_FALSE(QFile::exists(local("a")));
+    EXPECT_TRUE(StatusPanelText(1).isEmpty());
 }
 
 TEST_F(HttpTransfer, BrokenConnectionIsAReadError)
