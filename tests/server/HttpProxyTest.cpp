@@ -98,3 +98,14 @@ TEST_F(HttpProxy, TextBodyKeepsItsOwnEmptyLines)
     EXPECT_TRUE(http::HttpGetText("a.dat", text, "www.site.test", "/cats/", "80"));
     EXPECT_EQ(text, "the body\r\n\r\nline 3");
 }
+
+TEST_F(HttpProxy, LineBreakInTheWebHostNeverReachesTheProxy)
+{
+    // Only the proxy is connected to, but the web server's name is part of the request.
+    EXPECT_FALSE(
+        http::HttpGetFile("a.dat", local("a"), "www.site.test\r\nX-Forged: 1", "/cats/", ""));
+    QByteArray text;
+    EXPECT_FALSE(http::HttpGetText("a.dat", text, "www.site.test\nX-Forged: 1", "/cats/", ""));
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(local("a")));
+}
