@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "platform/ShellOpen.h"
 #include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
@@ -16,6 +17,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QUrl>
 
 namespace {
 
@@ -94,8 +96,16 @@ void OfferUpgrade(const QString& text)
         text, Questions::Buttons::YesNo,
         QStringLiteral("A newer version of Bazvin is available. Do you wish to upgrade?"),
         Questions::Icon::Question);
-    if (answer == Questions::Yes && webPageOpener())
+    if (answer != Questions::Yes)
+        return;
+    if (webPageOpener()) {
         webPageOpener()(WebLiterals::upgradePage(), false);
+        return;
+    }
+    // Before the main window has installed its opener, the page of the web site goes
+    // straight to the desktop's browser.
+    ShellOpen::open(QUrl(CodePage::toUnicode(WebLiterals::scheme()) + WebLiterals::webHost() +
+                         WebLiterals::upgradePage()));
 }
 
 QByteArray CutConfigWrapper(const QByteArray& page)

@@ -1,6 +1,7 @@
 #include "server/StartupConfig.h"
 
 #include "platform/Questions.h"
+#include "platform/ShellOpen.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
 
@@ -266,4 +267,29 @@ TEST(StartupConfig, EmptyConfigurationChangesNothing)
     EXPECT_EQ(g.BannerCount, -1);
     EXPECT_FALSE(g.ReferenceUpdateNeeded);
     EXPECT_TRUE(answers.asked().isEmpty());
+}
+
+TEST(StartupConfig, UpgradeAnswers)
+{
+    QStringList pages;
+    SetWebPageOpener([&](const QString& page, bool minimise) {
+        pages << page + (minimise ? " minimised" : "");
+    });
+    {
+        Questions::ScriptedAnswers answers({Questions::No, Questions::Yes});
+        OfferUpgrade("Get it");
+        EXPECT_TRUE(pages.isEmpty());
+        OfferUpgrade("Get it");
+        EXPECT_EQ(pages, QStringList{WebLiterals::upgradePage()});
+        ASSERT_EQ(answers.asked().size(), 2);
+        EXPECT_EQ(answers.asked()[1].buttons, QStringList({"Yes", "No"}));
+    }
+    // Before the main window installs its opener, the browser gets the page's address.
+    SetWebPageOpener({});
+    ShellOpen::Recorder browser;
+    Questions::ScriptedAnswers answers({Questions::Yes});
+    OfferUpgrade("Get it");
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(browser.opened()[0].toString(),
+              "http://" + WebLiterals::webHost() + WebLiterals::upgradePage());
 }
