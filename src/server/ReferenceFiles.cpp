@@ -75,9 +75,12 @@ bool DownloadReferenceFile(const QString& name)
 {
     const QString path = ProgramFolder::file(name);
     if (QFile::exists(path)) {
+        // The copy goes only once its backup is safe: without one, a failed fetch would
+        // leave no reference data at all.
         const QString backup = ProgramFolder::file(backupName(name));
         QFile::remove(backup);
-        QFile::copy(path, backup);
+        if (!QFile::copy(path, backup))
+            return false;
         QFile::remove(path);
     }
     while (!http::HttpGetFile(name, path, WebLiterals::webHost(), WebLiterals::categoryFolder(),

@@ -15,6 +15,7 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -193,4 +194,16 @@ TEST_F(ReferenceFiles, RetryFetchesAgainAndKeepsOneBackup)
     EXPECT_EQ(fetchesOf(regions), 2);
     EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
     EXPECT_EQ(TestFiles::read(local("old" + regions)), kRegions);
+}
+
+TEST_F(ReferenceFiles, NoFetchWithoutABackup)
+{
+    installAllFiles();
+    // Something in the way of the backup.
+    ASSERT_TRUE(QDir(ProgramFolder::path()).mkdir("old" + regions));
+    Questions::ScriptedAnswers answers({});
+    EXPECT_FALSE(DownloadReferenceFile(regions));
+    EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
+    EXPECT_EQ(fetchesOf(regions), 0);
+    EXPECT_TRUE(answers.asked().isEmpty());
 }
