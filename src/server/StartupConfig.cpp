@@ -201,6 +201,15 @@ QString OwnVersionText()
     return QStringLiteral(BAZVIN_VERSION);
 }
 
+void WriteBuiltInStartupValues()
+{
+    ServerGlobals& g = serverGlobals();
+    g.ServerHost = WebLiterals::builtInServerHost();
+    g.ServerPort = builtInServerPort();
+    g.BannerServer = WebLiterals::webHost();
+    g.BannerPath = WebLiterals::builtInBannerFolder();
+}
+
 void FetchStartupConfig()
 {
     const QString local =

@@ -10,6 +10,11 @@
 #include <QByteArray>
 #include <QString>
 
+// Gives the server link's configuration variables their built-in values: the marketplace
+// server, the banner host and folder. The start writes them once, before the fetch, so that
+// a configuration that cannot be fetched or read leaves working values.
+void WriteBuiltInStartupValues();
+
 // Fetches the page into temp.txt in the program folder, cuts the wrapper and applies the
 // keys. No result; a server that does not answer leaves the variables as they were.
 void FetchStartupConfig();

@@ -83,11 +83,16 @@ TEST_F(LocalMarketplaceWeb, NoWebServerChangesNothingButTheAddress)
 {
     web.stop();
     ServerGlobals& g = serverGlobals();
-    g.ServerHost = "built-in";
+    WriteBuiltInStartupValues();
     g.OwnAddress = "10.0.0.2";
     Questions::ScriptedAnswers answers({});
     FetchStartupConfig();
-    EXPECT_EQ(g.ServerHost, "built-in");
+    // The built-in marketplace server and banners stay usable.
+    EXPECT_EQ(g.ServerHost, WebLiterals::builtInServerHost());
+    EXPECT_EQ(QString::number(g.ServerPort), WebLiterals::builtInServerPort());
+    EXPECT_EQ(g.BannerServer, "127.0.0.1");
+    EXPECT_EQ(g.BannerPath, WebLiterals::builtInBannerFolder());
+    EXPECT_EQ(g.IdleIntervalCap, 59);
     EXPECT_EQ(g.OwnAddress, "0.0.0.0");
     EXPECT_FALSE(g.ReferenceUpdateNeeded);
     EXPECT_TRUE(answers.asked().isEmpty());
