@@ -1,5 +1,6 @@
 #include "foundation/CustomMsgBox.h"
 
+#include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
 #include "foundation/Reg.h"
 #include "foundation/WindowHelpers.h"
@@ -31,12 +32,24 @@ void StoreDontShowFlag(const QString& key, bool dontShow)
     Reg::SaveIntSetting(key, dontShow ? 1 : 0);
 }
 
+QUrl HelpPageAddress(const QString& page)
+{
+    const QUrl given(page);
+    if (!given.isRelative())
+        return given;
+    // A site-relative page lies on the program's web host, as the web page opener builds it.
+    QString path = page;
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    return QUrl(Reg::PlainName(Literals::WebScheme) + Reg::PlainName(Literals::WebHost) + path);
+}
+
 void OpenHelpPage(const QString& page)
 {
     if (customMsgBoxGlobals().openHelpPage)
         customMsgBoxGlobals().openHelpPage(page);
     else
-        ShellOpen::open(QUrl(page));
+        ShellOpen::open(HelpPageAddress(page));
 }
 
 qint16 CustomMsgBox(QWidget* pfrm, const QString& Message, const QString& Button1Caption,

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -47,6 +48,10 @@ void ResetCustomMsgBoxGlobals();
 // store as "1" or "0".
 bool DontShowFlag(const QString& key);
 void StoreDontShowFlag(const QString& key, bool dontShow);
+
+// The address the shell is given for a help page when no opener is installed: a full
+// address as it is, a site-relative page on the program's built-in web host.
+QUrl HelpPageAddress(const QString& page);
 
 // Opens `page` through the installed help opener, or the shell when none is installed.
 void OpenHelpPage(const QString& page);

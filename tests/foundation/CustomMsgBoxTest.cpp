@@ -1,5 +1,6 @@
 #include "foundation/CustomMsgBox.h"
 
+#include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
 #include "foundation/Reg.h"
 #include "foundation/WindowHelpers.h"
@@ -189,10 +190,24 @@ TEST_F(CustomMsgBoxTest, F1OpensTheHelpPageAndEscapeDoesNotClose)
 TEST(CustomMsgBoxHelp, WithoutAnOpenerThePageGoesToTheShell)
 {
     ResetCustomMsgBoxGlobals();
-    ShellOpen::Recorder shell;
-    OpenHelpPage("http://localhost/help/index.html");
-    ASSERT_EQ(shell.opened().size(), 1);
-    EXPECT_EQ(shell.opened().first(), QUrl("http://localhost/help/index.html"));
+    // A site-relative page is put on the program's web host; a full address stays as it is.
+    const QString site = Reg::PlainName(Literals::WebScheme) + Reg::PlainName(Literals::WebHost);
+    const struct
+    {
+        QString page;
+        QUrl expected;
+    } cases[] = {
+        {"http://localhost/help/index.html", QUrl("http://localhost/help/index.html")},
+        {"/help/connection.html", QUrl(site + "/help/connection.html")},
+        {"help/connection.html", QUrl(site + "/help/connection.html")},
+    };
+    for (const auto& c : cases) {
+        ShellOpen::Recorder shell;
+        OpenHelpPage(c.page);
+        ASSERT_EQ(shell.opened().size(), 1) << c.page.toStdString();
+        EXPECT_EQ(shell.opened().first(), c.expected) << c.page.toStdString();
+        EXPECT_FALSE(shell.opened().first().isRelative()) << c.page.toStdString();
+    }
 }
 
 TEST_F(CustomMsgBoxTest, ModalOrOnTop)
