@@ -302,13 +302,16 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
         const QString sent = field(value);
         return isAllOrBlank(sent) ? QString() : sent;
     };
-    auto price = [](const QString& value) -> std::optional<QByteArray> {
+    // A price is read as a number and written back into the record as the text it is sent as.
+    auto price = [](QString& value) -> std::optional<QByteArray> {
         if (IsBlank(value))
             return QByteArray();
         const auto number = readPriceText(value);
         if (!number)
             return std::nullopt;
-        return FormatPrice(*number);
+        const QByteArray sent = FormatPrice(*number);
+        value = QString::fromLatin1(sent);
+        return sent;
     };
 
     QString title;
@@ -362,6 +365,12 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
 
 QByteArray BuildPost(OwnListing& l, const QString& ownAddress, const QString& listenPortText)
 {
+    // The fields go out in wire order: the categories are stripped before the description
+    // takes up the custom ones, so a "|" of a custom category cannot mimic the suffix mark.
+    const QString title = StripSeparators(l.Title);
+    const QString category1 = StripSeparators(l.Category1);
+    const QString category2 = StripSeparators(l.Category2);
+    const QString category3 = StripSeparators(l.Category3);
     QString description = StripSeparators(l.Description);
     for (const QString* category : {&l.Category1, &l.Category2, &l.Category3})
         if (category->startsWith(QLatin1Char('*')))
@@ -370,10 +379,10 @@ QByteArray BuildPost(OwnListing& l, const QString& ownAddress, const QString& li
     l.City = l.City.toUpper();
 
     return MessageWriter(MsgPost)
-        .field(StripSeparators(l.Title))
-        .field(StripSeparators(l.Category1))
-        .field(StripSeparators(l.Category2))
-        .field(StripSeparators(l.Category3))
+        .field(title)
+        .field(category1)
+        .field(category2)
+        .field(category3)
         .bytes(FormatPrice(l.Price))
         .field(l.Negotiable ? QStringLiteral("1") : QStringLiteral("0"))
         .field(l.SellerType == QLatin1String("Commercial") ? QStringLiteral("1")

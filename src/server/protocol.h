@@ -117,6 +117,7 @@ QByteArray BuildRegister(const UserProfile& profile, const MessageClock& clock);
 QByteArray BuildUpdateUser(UserProfile profile, const MessageClock& clock);
 // The search message. Interactive: title, categories, city, state, country and user name
 // are stripped in the record itself, the keywords filtered. Automated: no filter, no title.
+// Prices that are not blank are written back into the record as the text that is sent.
 // nullopt when a price text does not read as a number.
 std::optional<QByteArray> BuildSearch(SearchCriteria& criteria, bool automated);
 // The post message from a copy of a listing; the stripped fields stay stripped in it.

@@ -136,6 +136,7 @@ TEST(Protocol, BuildsSearches)
               W("0~ab~~~Cars~10.5~~~0~~car  red ~TORONTO~~Canada~~joe~~~~~"));
     EXPECT_EQ(c.Title, QStringLiteral("ab")); // stripped in the record itself
     EXPECT_EQ(c.UserName, QStringLiteral("joe"));
+    EXPECT_EQ(c.MinPrice, QStringLiteral("10.5")); // read as a number, written back
     EXPECT_EQ(*BuildSearch(automated, true),
               W("0~~~~Cars~10.5~~~0~~car (red)~TORONTO~~Canada~~jo|e~~~~~"));
     EXPECT_EQ(automated.UserName, QStringLiteral("jo|e"));
@@ -179,6 +180,13 @@ TEST(Protocol, BuildsPosts)
     EXPECT_EQ(fields.value(9), QByteArray(200, 'd'));
     EXPECT_EQ(fields.value(7), QByteArray("1"));
     EXPECT_EQ(fields.size(), 20);
+
+    // A custom category goes out stripped, in its own field and in the suffix alike.
+    l.Description = QStringLiteral("Fast");
+    l.Category2 = QStringLiteral("*My|Bikes");
+    const QList<QByteArray> custom = BuildPost(l, {}, {}).split('\xFE');
+    EXPECT_EQ(custom.value(3), QByteArray("*MyBikes"));
+    EXPECT_EQ(custom.value(9), QByteArray("Fast | *MyBikes"));
 }
 
 TEST(Protocol, ReadsHitRecords)
