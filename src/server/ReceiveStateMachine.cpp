@@ -48,6 +48,9 @@ void endProgramAtServersRequest()
     RequestQueue::StopTimerQueue();
     g.WorkingOnline = false;
     DisconnectFromServer();
+    // The exit path goes offline; as after an abandoned login it must not log in again to
+    // withdraw the ads (which could only wait out its time-outs on a link that stays shut).
+    g.ConnectAborted = true;
     serverNeighbours().EndProgram();
 }
 

@@ -259,12 +259,18 @@ TEST_F(MarketLoopback, StopOnHelloEndsTheProgram)
 {
     int ended = 0;
     serverNeighbours().EndProgram = [&] { ++ended; };
+    serverNeighbours().ActiveAdCount = 1;
     serverGlobals().ServerWaitSeconds = 1;
     market.script().stopOnHello = true;
     serverGlobals().WorkingOnline = true;
+    Questions::ScriptedAnswers answers({});
     LoginToServer();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(serverGlobals().WorkingOnline);
+    // The exit path then goes offline: no new login to withdraw the ads, no question.
+    GoOffline(true, true);
+    EXPECT_TRUE(answers.asked().isEmpty());
+    EXPECT_EQ(market.connectionCount(), 1);
     EXPECT_EQ(market.receivedCodes(), QList<int>{5});
 }
 
