@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "server/Login.h"
+#include "server/OnlineMode.h"
 #include "server/ReferenceData.h"
 #include "server/ReferenceFiles.h"
 #include "server/StartupConfig.h"
@@ -60,6 +61,33 @@ protected:
         qunsetenv("BAZVIN_WEB_HOST");
         qunsetenv("BAZVIN_WEB_PORT");
         ServerLinkTest::TearDown();
+    }
+
+    // Runs the request queue until it has drained and the session has ended.
+    static bool runQueue()
+    {
+        RequestQueue::StartTimerQueue();
+        return Wait::pumpUntil(
+            [] {
+                const auto& q = RequestQueue::queueState();
+                return q.RequestQueueEntries.isEmpty() && q.RunningId == 0 &&
+                       !serverGlobals().LoggedIn;
+            },
+            QDeadlineTimer(30000));
+    }
+
+    // Searches the marketplace for one seller's listings; the titles found.
+    static QStringList searchSeller(const QString& seller)
+    {
+        serverNeighbours().ClearSearchResults();
+        SearchCriteria criteria;
+        criteria.UserName = seller;
+        RequestQueue::QueueSearch(criteria);
+        EXPECT_TRUE(runQueue());
+        QStringList titles;
+        for (const OwnListing& hit : serverNeighbours().Shown.Rows)
+            titles << hit.Title;
+        return titles;
     }
 
     ScopedProgramFolder folder;
@@ -141,6 +169,64 @@ TEST_F(TestMarketProgram, AsksWhenTheWebSideIsGone)
     EXPECT_EQ(answers.asked()[2].text, "You are working offline.  You will not be able to place "
                                        "or view listings on the server.");
     EXPECT_EQ(referenceTables().ServerCategories.size(), 1);
+}
+
+TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
+{
+    auto& g = serverGlobals();
+    auto& n = serverNeighbours();
+    g.OwnAddress = QStringLiteral("127.0.0.1"); // as the local marketplace reports it
+    g.ListenPortText = QStringLiteral("12345");
+    for (const char* title : {"Bike", "Lamp"}) {
+        OwnListing listing;
+        listing.Title = QString::fromLatin1(title);
+        listing.Description = QStringLiteral("Like new");
+        listing.Price = 75.5;
+        listing.Category1 = QStringLiteral("Sports");
+        listing.City = QStringLiteral("Toronto");
+        listing.SellerType = QStringLiteral("Private");
+        listing.Date = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        listing.Active = true;
+        n.OwnListings << listing;
+    }
+    n.ActiveAdCount = 2;
+    n.PortTestPassed = true;
+
+    // Going online announces the active ads.
+    ToggleOnline();
+    ASSERT_TRUE(g.WorkingOnline);
+    EXPECT_EQ(StatusPanelText(1), QStringLiteral("Working Online."));
+    EXPECT_EQ(n.OnlinePanelTip, QStringLiteral("Working Online"));
+    EXPECT_EQ(n.GoOfflineCaption, QStringLiteral("Go Offline"));
+    ASSERT_TRUE(runQueue());
+    EXPECT_EQ(searchSeller(QStringLiteral("ann")), (QStringList{"Bike", "Lamp"}));
+    ASSERT_EQ(n.Shown.Contacts.size(), 2);
+    EXPECT_EQ(n.Shown.Contacts[0].RemotePort, QStringLiteral("12345"));
+    EXPECT_EQ(n.Shown.Rows[0].City, QStringLiteral("TORONTO"));
+
+    // One listing removed, the user updated.
+    RequestQueue::QueueRemoveListing(QStringLiteral("Bike"));
+    RequestQueue::QueueUpdateUser();
+    ASSERT_TRUE(runQueue());
+    EXPECT_EQ(searchSeller(QStringLiteral("ann")), QStringList{"Lamp"});
+
+    // Going offline asks about the ads and autostart, then withdraws every listing.
+    Questions::ScriptedAnswers answers({1, 2});
+    ToggleOnline();
+    ASSERT_EQ(answers.asked().size(), 2);
+    EXPECT_EQ(answers.asked()[0].text, QStringLiteral("NOTE: Your ads will no longer be visible."));
+    EXPECT_TRUE(answers.asked()[1].text.startsWith(QStringLiteral("In order for your ad(s)")));
+    EXPECT_FALSE(g.WorkingOnline);
+    EXPECT_FALSE(ServerSocketConnected());
+    EXPECT_EQ(StatusPanelText(1), QStringLiteral("Working Offline."));
+    EXPECT_EQ(n.OnlinePanelTip, QStringLiteral("Working Offline"));
+    EXPECT_EQ(n.GoOfflineCaption, QStringLiteral("Go Online"));
+
+    n.ActiveAdCount = 0; // back online without announcing anything: the ads are gone
+    ToggleOnline();
+    ASSERT_TRUE(g.WorkingOnline);
+    EXPECT_TRUE(searchSeller(QStringLiteral("ann")).isEmpty());
+    EXPECT_EQ(n.Shown.Message, QStringLiteral("No matching listings found."));
 }
 
 #endif
