@@ -213,6 +213,31 @@ TEST_F(DownloadSessionTest, DownloadsAListingFileByFile)
               (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 }
 
+TEST_F(DownloadSessionTest, FolderSummaryTextStartsWhereAHeadersNameDoes)
+{
+    struct Case
+    {
+        QByteArray arrival;
+        qint64 total;
+        QByteArray currentFile;
+    };
+    const Case cases[] = {
+        {"2020000000310", 310, ""},
+        {"2020000000310abc", 310, ""},
+        {"2020000000310abcnote", 310, "note"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(session->Download(settings));
+        socket->Accept();
+        socket->Deliver("500");
+        socket->Deliver("206");
+        socket->Deliver(c.arrival);
+        EXPECT_EQ(session->FolderLengthBytes(), c.total) << c.arrival.toStdString();
+        EXPECT_EQ(session->CurrentFile(), c.currentFile) << c.arrival.toStdString();
+    }
+}
+
 TEST_F(DownloadSessionTest, FileDataIsCutAtTheAnnouncedLength)
 {
     startDownload();

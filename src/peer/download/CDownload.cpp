@@ -214,7 +214,7 @@ void CDownload::HandleMessage(const QByteArray& data)
     case Code::FolderSummary:
         if (!download || phase_ != Phase::SummaryAwaited)
             return;
-        currentFile_ = arrival.payload.mid(PeerProtocol::FolderLengthDigits);
+        currentFile_ = PeerProtocol::readFolderSummaryText(arrival.payload);
         folderLengthBytes_ = PeerProtocol::readFolderSummary(arrival.payload);
         if (Send(PeerProtocol::message(Code::FolderRequest, settings_.RemoteFolder)))
             phase_ = Phase::HeaderAwaited;

@@ -82,6 +82,11 @@ qint64 readFolderSummary(const QByteArray& payload)
     return leadingNumber(payload);
 }
 
+QByteArray readFolderSummaryText(const QByteArray& payload)
+{
+    return payload.mid(FileLengthDigits + FileCountDigits);
+}
+
 QByteArray readChatText(const QByteArray& payload)
 {
     const qsizetype end = payload.indexOf(ChatEndByte);

@@ -103,6 +103,10 @@ FileHeaderFields readFileHeader(const QByteArray& payload);
 // The total of a FolderSummary's payload, read from its start to its end.
 qint64 readFolderSummary(const QByteArray& payload);
 
+// The text that a FolderSummary may carry: from the arrival's 17th character on, where a
+// FileHeader's name starts (so empty for the usual summary of 13 characters).
+QByteArray readFolderSummaryText(const QByteArray& payload);
+
 // The text of a ChatLine's payload: the bytes before the first end byte, or the whole
 // payload when it holds none or starts with it.
 QByteArray readChatText(const QByteArray& payload);
