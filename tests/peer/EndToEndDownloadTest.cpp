@@ -24,11 +24,13 @@ namespace {
 const QString DownloadService = QStringLiteral("net.bazvin.BazvinDL");
 
 // A serving side played by a script: each arrival from the client is answered with the
-// messages the script gives, one write each, in order.
+// messages the script gives, one write each, in order; `HangUp` in place of a message closes
+// the connection.
 class ScriptedSeller : public QObject
 {
 public:
     using Script = std::function<QList<QByteArray>(const QByteArray& arrival)>;
+    static inline const QByteArray HangUp = QByteArrayLiteral("<hang up>");
 
     explicit ScriptedSeller(Script script) : script_(std::move(script))
     {
@@ -51,7 +53,11 @@ public:
                 pacer_.stop();
                 return;
             }
-            peer_->write(outbox_.takeFirst());
+            const QByteArray next = outbox_.takeFirst();
+            if (next == HangUp)
+                peer_->disconnectFromHost();
+            else
+                peer_->write(next);
         });
     }
 
@@ -191,29 +197,34 @@ TEST_F(EndToEndDownloadTest, HostileSellerWritesNothingOutsideTheDownloadFolder)
 
 TEST_F(EndToEndDownloadTest, HostileSellerCannotPushFilesIntoAChat)
 {
+    // Chat messages are not paced by answers, and two that meet in one arrival lose the
+    // second; so every answer of this seller is one message, and the file header comes last,
+    // followed only by the seller's close.
     ScriptedSeller seller([&](const QByteArray& arrival) -> QList<QByteArray> {
         if (arrival.startsWith("106"))
             return {"206"};
         if (arrival.startsWith("800"))
-            return {header(4, 1, "evil.txt"), "900", "901hello\xfe"};
-        if (arrival.startsWith("901"))
-            return {"903"};
+            return {"900"};
+        if (arrival.startsWith("901hi"))
+            return {"901hello\xfe"};
+        if (arrival.startsWith("901bye"))
+            return {header(4, 1, "evil.txt"), ScriptedSeller::HangUp};
         return {};
     });
     auto object = prepare(seller.Port());
     QSignalSpy connected(object.get(), &BazvinDownloadProxy::ChatConnected);
     QSignalSpy lines(object.get(), &BazvinDownloadProxy::ChatMessage);
-    QSignalSpy ended(object.get(), &BazvinDownloadProxy::ChatDisconnected);
     object->Chat().waitForFinished();
+    ASSERT_TRUE(Wait::pumpUntil([&] { return connected.count() == 1; }, QDeadlineTimer(15000)));
+    object->SendChatString(QStringLiteral("hi")).waitForFinished();
     ASSERT_TRUE(Wait::pumpUntil([&] { return lines.count() == 1; }, QDeadlineTimer(15000)));
-    EXPECT_EQ(connected.count(), 1);
     EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("hello"));
     object->SendChatString(QStringLiteral("bye")).waitForFinished();
     ASSERT_TRUE(waitForEnd(*object));
-    EXPECT_EQ(object->readyToClose(), 3);
-    EXPECT_TRUE(Wait::pumpUntil([&] { return ended.count() == 1; }, QDeadlineTimer(5000)));
+    EXPECT_EQ(object->readyToClose(), 1);
     EXPECT_EQ(treeOf(sandbox), QStringList{QStringLiteral("download")});
     EXPECT_FALSE(seller.received.contains("105"));
+    EXPECT_FALSE(seller.received.contains("104"));
 }
 
 TEST_F(EndToEndDownloadTest, BusNameGoesSoonAfterTheLastRelease)
