@@ -254,13 +254,11 @@ TEST_F(EndToEndDownloadTest, BusNameGoesSoonAfterTheLastRelease)
 
 TEST_F(EndToEndDownloadTest, DisconnectStopsTheRetriesToAnAbsentPeer)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
-    auto object = prepare(closedPort);
+    // A port that is bound but not listening refuses every connection, and, held for the
+    // whole test, cannot become the listening port of a test that runs beside this one.
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    auto object = prepare(holder.localPort());
     object->Download().waitForFinished();
     Wait::pumpFor(300);
     EXPECT_EQ(object->readyToClose(), 0);
