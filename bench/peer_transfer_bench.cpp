@@ -1,7 +1,9 @@
 // Times the fetch of one listing (20 files, 2 MB in all) from BazvinUL to BazvinDL over
 // loopback, both started by a private session bus, and sets it beside
 //  - the floor the protocol itself sets: the client completes each file at its next
-//    400 ms flush, so a listing of n files takes at least n x 400 ms;
+//    400 ms flush, so a listing of n files takes about n x 400 ms (the flush timer runs
+//    from the object's creation, so the first file may complete sooner and the ratio can
+//    fall just under 1);
 //  - a plain loopback copy of the same bytes, file by file, with no protocol.
 // Prints wall time and CPU time (the two programs', or this process's for the copy) and
 // the ratios. Usage: bench_peer_transfer [runs]
