@@ -401,11 +401,21 @@ TEST_F(DownloadSessionTest, PeerClosedOutcomes)
         socket->HangUp();
         EXPECT_EQ(session->ReadyToClose(), c.status) << c.what;
     }
-    // The half file keeps what was written.
+    // The half file keeps what was written, and what arrived after the last flush.
     SetUp();
     cases[0].before(*this);
+    socket->Deliver("567");
     socket->HangUp();
-    EXPECT_EQ(fileContent(QStringLiteral("half.txt")), QByteArray("01234"));
+    EXPECT_EQ(fileContent(QStringLiteral("half.txt")), QByteArray("01234567"));
+    EXPECT_FALSE(session->DataMode());
+
+    // The same when the host ends the download.
+    SetUp();
+    cases[0].before(*this);
+    socket->Deliver("56");
+    session->Disconnect(0);
+    EXPECT_EQ(fileContent(QStringLiteral("half.txt")), QByteArray("0123456"));
+    EXPECT_EQ(session->ReadyToClose(), 2);
 }
 
 TEST_F(DownloadSessionTest, ServerBusyEndsWithFiveAndOurCloseStaysFive)

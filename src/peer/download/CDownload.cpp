@@ -403,6 +403,10 @@ void CDownload::CloseConnection()
 
 void CDownload::End(qint16 status)
 {
+    // A file cut off by the end keeps every byte that arrived for it, also those still
+    // waiting for the next flush.
+    if (dataMode_)
+        ProcessBuffer();
     timer2_.stop();
     readyToClose_ = status;
     phase_ = Phase::Ended;
