@@ -12,6 +12,7 @@
 #include "server/WebLiterals.h"
 #include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -28,14 +29,9 @@ protected:
         Reg::SaveReferenceDate(QString());
         ASSERT_TRUE(web.start());
         web.serveMarketplace("127.0.0.1", 4242);
-        qputenv("BAZVIN_WEB_HOST", "127.0.0.1");
-        qputenv("BAZVIN_WEB_PORT", QByteArray::number(web.port()));
+        WebServerAddress::use(web.port());
     }
-    void TearDown() override
-    {
-        qunsetenv("BAZVIN_WEB_HOST");
-        qunsetenv("BAZVIN_WEB_PORT");
-    }
+    void TearDown() override { WebServerAddress::forget(); }
 
     ScopedSettingsFolder settings;
     ScopedProgramFolder folder;

@@ -13,6 +13,7 @@
 #include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TestFiles.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -39,17 +40,12 @@ protected:
         resetReferenceTables();
         Reg::SaveReferenceDate(QString());
         ASSERT_TRUE(web.start());
-        qputenv("BAZVIN_WEB_HOST", "127.0.0.1");
-        qputenv("BAZVIN_WEB_PORT", QByteArray::number(web.port()));
+        WebServerAddress::use(web.port());
         web.setFile(webPath(categories), kCategories);
         web.setFile(webPath(regions), kRegions);
         web.setFile(webPath(countries), kCountries);
     }
-    void TearDown() override
-    {
-        qunsetenv("BAZVIN_WEB_HOST");
-        qunsetenv("BAZVIN_WEB_PORT");
-    }
+    void TearDown() override { WebServerAddress::forget(); }
 
     static QString local(const QString& name) { return ProgramFolder::file(name); }
     int fetchesOf(const QString& name) const

@@ -14,6 +14,7 @@
 #include "ServerTestSupport.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TestFiles.h"
+#include "support/WebServerAddress.h"
 
 #include <QFile>
 #include <QProcess>
@@ -58,8 +59,7 @@ protected:
         ResetServerLink();
         market.kill();
         market.waitForFinished(5000);
-        qunsetenv("BAZVIN_WEB_HOST");
-        qunsetenv("BAZVIN_WEB_PORT");
+        WebServerAddress::forget();
         ServerLinkTest::TearDown();
     }
 
@@ -117,8 +117,7 @@ TEST_F(TestMarketProgram, LogsInAndRegisters)
 TEST_F(TestMarketProgram, StartsFromItsWebSide)
 {
     // Only the web side is known, as at a real start; the rest is learned from it.
-    qputenv("BAZVIN_WEB_HOST", "127.0.0.1");
-    qputenv("BAZVIN_WEB_PORT", QByteArray::number(webPort));
+    WebServerAddress::use(webPort);
     auto& g = serverGlobals();
     g.ServerHost = QStringLiteral("built-in");
     g.ServerPort = 1;
@@ -154,8 +153,7 @@ TEST_F(TestMarketProgram, StartsFromItsWebSide)
 
 TEST_F(TestMarketProgram, AsksWhenTheWebSideIsGone)
 {
-    qputenv("BAZVIN_WEB_HOST", "127.0.0.1");
-    qputenv("BAZVIN_WEB_PORT", QByteArray::number(webPort));
+    WebServerAddress::use(webPort);
     market.kill();
     market.waitForFinished(5000);
     // No file, no backup: the loader asks, Retry fetches, the fetch fails and offers Retry

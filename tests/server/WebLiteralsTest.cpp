@@ -1,12 +1,13 @@
 #include "server/WebLiterals.h"
 
+#include "support/WebServerAddress.h"
+
 #include <gtest/gtest.h>
 
 // The stored texts must come back as the values the web servers use.
 TEST(WebLiterals, StoredTextsUnscrambleToTheirValues)
 {
-    qunsetenv("BAZVIN_WEB_HOST");
-    qunsetenv("BAZVIN_WEB_PORT");
+    WebServerAddress::forget();
     const std::pair<QString, const char*> cases[] = {
         {QString::fromLatin1(WebLiterals::scheme()), "http://"},
         {WebLiterals::webPort(), "80"},
@@ -30,6 +31,5 @@ TEST(WebLiterals, EnvironmentPointsTheWebSideElsewhere)
     EXPECT_EQ(WebLiterals::webHost(), "127.0.0.1");
     EXPECT_EQ(WebLiterals::fallbackHost(), "127.0.0.1");
     EXPECT_EQ(WebLiterals::webPort(), "8081");
-    qunsetenv("BAZVIN_WEB_HOST");
-    qunsetenv("BAZVIN_WEB_PORT");
+    WebServerAddress::forget();
 }
