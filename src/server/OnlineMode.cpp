@@ -77,7 +77,7 @@ void GoOnline()
     }
     if (credentialsMissing())
         return;
-    if (n.ActiveAdCount > 0 && n.EnsureReachable()) {
+    if (n.ActiveAdCount() > 0 && n.EnsureReachable()) {
         RequestQueue::QueueRemoveAll();
         RequestQueue::QueuePostAllActive();
     }
@@ -95,7 +95,7 @@ void GoOffline(bool withdrawAds, bool keepListener)
     showMode(false);
     RequestQueue::ClearRequestQueue();
     if (withdrawAds && !g.ConnectAborted) {
-        if (n.ActiveAdCount > 0) {
+        if (n.ActiveAdCount() > 0) {
             if (g.LoggedIn) {
                 WaitForServer([&g] { return g.ServerState == StateReady; });
                 if (g.ServerState != StateReady) {
@@ -129,7 +129,7 @@ bool ConfirmGoOffline()
 {
     const auto& g = serverGlobals();
     auto& n = serverNeighbours();
-    if (g.WorkingOnline && n.ActiveAdCount > 0 && n.PortTestPassed) {
+    if (g.WorkingOnline && n.ActiveAdCount() > 0 && n.PortTestPassed()) {
         const int note = CustomMsgBox(n.FrameWindow(),
                                       QStringLiteral("NOTE: Your ads will no longer be visible."),
                                       QStringLiteral("OK"), QStringLiteral("Cancel"), QString(),
@@ -168,5 +168,5 @@ void CloseServerSocket()
         DisconnectFromServer();
         serverGlobals().ServerState = StateOffline;
     }
-    serverNeighbours().ChatSessionActive = false;
+    serverNeighbours().SetChatSessionActive(false);
 }

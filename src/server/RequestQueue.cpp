@@ -178,7 +178,7 @@ void QueueAutoDownload()
 void QueuePostAllActive()
 {
     QStringList titles;
-    for (const OwnListing& listing : serverNeighbours().OwnListings)
+    for (const OwnListing& listing : serverNeighbours().OwnListings())
         if (listing.Active)
             titles.append(listing.Title);
     for (const QString& title : titles)

@@ -5,14 +5,34 @@
 
 namespace {
 
+// The two flags the transfers and chat code own; kept here only until they install their hooks.
+struct DefaultFlags
+{
+    bool PortTestPassed = false;
+    bool ChatSessionActive = false;
+} g_flags;
+
 ServerNeighbours makeDefaults()
 {
+    g_flags = {};
     ServerNeighbours n;
     n.RestartListener = [] {};
-    n.EnsureReachable = [] { return serverNeighbours().PortTestPassed; };
+    n.EnsureReachable = [] { return serverNeighbours().PortTestPassed(); };
     n.CancelAllTransfers = [] {};
     n.CountActiveTransfers = [] { return int16_t{0}; };
     n.ReleaseListener = [] {};
+    n.PortTestPassed = [] { return g_flags.PortTestPassed; };
+    n.SetPortTestPassed = [](bool passed) { g_flags.PortTestPassed = passed; };
+    n.ChatSessionActive = [] { return g_flags.ChatSessionActive; };
+    n.SetChatSessionActive = [](bool active) { g_flags.ChatSessionActive = active; };
+    n.OwnListings = [] { return QList<OwnListing>(); };
+    n.ActiveAdCount = [] {
+        int16_t count = 0;
+        for (const OwnListing& listing : serverNeighbours().OwnListings())
+            if (listing.Active)
+                ++count;
+        return count;
+    };
     n.AddSearchResultRow = [](const OwnListing& hit) { serverNeighbours().Shown.Rows.append(hit); };
     n.AddResultContact = [](const ResultContact& contact) {
         serverNeighbours().Shown.Contacts.append(contact);

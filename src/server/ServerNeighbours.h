@@ -28,14 +28,20 @@ struct ServerNeighbours
     std::function<int16_t()> CountActiveTransfers;
     // Lets go of the listening object.
     std::function<void()> ReleaseListener;
-    bool PortTestPassed = false;
-    bool ChatSessionActive = false;
+    // True while the listening port is known to be reachable from outside.
+    std::function<bool()> PortTestPassed;
+    // Records the outcome of a port test (the welcome window's or a direct one).
+    std::function<void(bool passed)> SetPortTestPassed;
+    // True while a chat is requested or open.
+    std::function<bool()> ChatSessionActive;
+    // Marks the chat session requested/open or over (the server link closing ends it).
+    std::function<void(bool active)> SetChatSessionActive;
 
     // --- Own listings ---
     // The user's own listings, in their stored order.
-    QList<OwnListing> OwnListings;
+    std::function<QList<OwnListing>()> OwnListings;
     // The number of own listings marked active.
-    int16_t ActiveAdCount = 0;
+    std::function<int16_t()> ActiveAdCount;
 
     // --- Search results and automation ---
     // Shows one hit of an interactive search as a new row of the results grid.

@@ -97,7 +97,7 @@ void PostListingByTitle(const QString& title)
     auto& g = serverGlobals();
     if (g.ListenPortText.isEmpty())
         g.ListenPortText = QString::number(ServerSettings::ListenPort());
-    for (const OwnListing& listing : serverNeighbours().OwnListings) {
+    for (const OwnListing& listing : serverNeighbours().OwnListings()) {
         if (listing.Title == title) {
             if (!listing.Title.isEmpty())
                 PostListing(listing);

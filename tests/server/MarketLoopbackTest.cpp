@@ -93,7 +93,7 @@ TEST_F(MarketLoopback, ANewAddressReannouncesTheAds)
 {
     auto& g = serverGlobals();
     g.OwnAddress = QStringLiteral("10.9.9.9");
-    serverNeighbours().OwnListings = {listing("Bike"), listing("Lamp", false)};
+    setOwnListings({listing("Bike"), listing("Lamp", false)});
     g.WorkingOnline = true;
     LoginToServer();
     EXPECT_EQ(g.OwnAddress, QStringLiteral("10.1.2.3"));
@@ -194,7 +194,7 @@ TEST_F(MarketLoopback, SearchReceivesHits)
 
 TEST_F(MarketLoopback, PostsRemovesAndUpdates)
 {
-    serverNeighbours().OwnListings = {listing("Bike"), listing("Lamp")};
+    setOwnListings({listing("Bike"), listing("Lamp")});
     QueuePostListing(QStringLiteral("Bike"));
     QueuePostListing(QStringLiteral("Lamp"));
     QueuePostListing(QStringLiteral("Nothing by this title"));
@@ -246,7 +246,7 @@ TEST_F(MarketLoopback, UnansweredPostLeavesTheStateForTheNextRequest)
 {
     serverGlobals().ServerWaitSeconds = 1;
     market.script().silentOnCode = 3;
-    serverNeighbours().OwnListings = {listing("Bike")};
+    setOwnListings({listing("Bike")});
     serverGlobals().WorkingOnline = true;
     LoginToServer();
     EXPECT_TRUE(protocol::PostListing(listing("Bike")));
@@ -259,7 +259,7 @@ TEST_F(MarketLoopback, StopOnHelloEndsTheProgram)
 {
     int ended = 0;
     serverNeighbours().EndProgram = [&] { ++ended; };
-    serverNeighbours().ActiveAdCount = 1;
+    setActiveAdCount(1);
     serverGlobals().ServerWaitSeconds = 1;
     market.script().stopOnHello = true;
     serverGlobals().WorkingOnline = true;
@@ -277,7 +277,7 @@ TEST_F(MarketLoopback, StopOnHelloEndsTheProgram)
 TEST_F(MarketLoopback, GoingOfflineWithAdsWithdrawsThem)
 {
     auto& n = serverNeighbours();
-    n.ActiveAdCount = 1;
+    setActiveAdCount(1);
     int cancelled = 0;
     n.CancelAllTransfers = [&] { ++cancelled; };
     n.Shown.Rows << OwnListing{};
@@ -301,17 +301,17 @@ TEST_F(MarketLoopback, GoingOfflineWithAdsWithdrawsThem)
 TEST_F(MarketLoopback, GoingOfflineWithoutAdsTalksToNobody)
 {
     serverGlobals().WorkingOnline = true;
-    serverNeighbours().ChatSessionActive = true;
+    serverNeighbours().SetChatSessionActive(true);
     GoOffline(true, false);
     EXPECT_EQ(market.connectionCount(), 0);
-    EXPECT_FALSE(serverNeighbours().ChatSessionActive);
+    EXPECT_FALSE(serverNeighbours().ChatSessionActive());
     EXPECT_FALSE(serverGlobals().WorkingOnline);
 }
 
 TEST_F(MarketLoopback, CancelInTheRetryBoxOfGoingOfflinesLoginStopsThere)
 {
     auto& g = serverGlobals();
-    serverNeighbours().ActiveAdCount = 2;
+    setActiveAdCount(2);
     g.FailedLogins = 1;
     g.WorkingOnline = true;
     int released = 0;
@@ -329,9 +329,9 @@ TEST_F(MarketLoopback, GoingOnlineAnnouncesReachableAds)
     auto& n = serverNeighbours();
     int restarted = 0;
     n.RestartListener = [&] { ++restarted; };
-    n.OwnListings = {listing("Bike")};
-    n.ActiveAdCount = 1;
-    n.PortTestPassed = true;
+    setOwnListings({listing("Bike")});
+    setActiveAdCount(1);
+    n.SetPortTestPassed(true);
     ToggleOnline();
     EXPECT_TRUE(serverGlobals().WorkingOnline);
     EXPECT_EQ(restarted, 1);
@@ -392,7 +392,7 @@ TEST_F(MarketLoopback, RequestsThatSendNothing)
     EXPECT_TRUE(TimerQueueActive());
     EXPECT_FALSE(protocol::AutoSearchListings(badPrice));
 
-    serverNeighbours().OwnListings = {listing("Bike")};
+    setOwnListings({listing("Bike")});
     protocol::PostListingByTitle(QStringLiteral("bike")); // titles match with case
     EXPECT_EQ(g.ServerState, StateReady);
     EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1}));
@@ -424,7 +424,7 @@ TEST_F(MarketLoopback, ProfileAndListeningPortComeFromTheSettings)
 
     auto& g = serverGlobals();
     g.ListenPortText.clear();
-    serverNeighbours().OwnListings = {listing("Bike")};
+    setOwnListings({listing("Bike")});
     QueueUpdateUser();
     QueuePostListing(QStringLiteral("Bike"));
     ASSERT_TRUE(runQueue());
@@ -441,7 +441,7 @@ TEST_F(MarketLoopback, UnattendedLoginsNeverAskAndReannounceAfterFailures)
     g.ServerWaitSeconds = 1;
     g.WorkingOnline = true;
     g.UnattendedLogin = true;
-    serverNeighbours().OwnListings = {listing("Bike")};
+    setOwnListings({listing("Bike")});
     market.stop(); // connections are refused
     Questions::ScriptedAnswers answers({});
     LoginToServer();

@@ -17,8 +17,8 @@ protected:
     {
         ServerLinkTest::SetUp();
         serverGlobals().WorkingOnline = true;
-        serverNeighbours().ActiveAdCount = 1;
-        serverNeighbours().PortTestPassed = true;
+        setActiveAdCount(1);
+        serverNeighbours().SetPortTestPassed(true);
     }
     static QStringList texts(const QList<Questions::Asked>& asked)
     {
@@ -75,7 +75,7 @@ TEST_F(ConfirmGoingOffline, TheAutostartOfferCanBeTurnedOff)
 
 TEST_F(ConfirmGoingOffline, AdsNobodyCouldReachNeedNoNote)
 {
-    serverNeighbours().PortTestPassed = false;
+    serverNeighbours().SetPortTestPassed(false);
     serverNeighbours().CountActiveTransfers = [] { return int16_t{2}; };
     {
         Questions::ScriptedAnswers answers({Questions::Cancel});
@@ -96,11 +96,11 @@ TEST_F(ConfirmGoingOffline, ToggleOnlineKeepsTheModeWhenCancelled)
 
 TEST_F(ConfirmGoingOffline, ClosingTheSocketWhileNotConnected)
 {
-    serverNeighbours().ChatSessionActive = true;
+    serverNeighbours().SetChatSessionActive(true);
     serverGlobals().ServerState = StateReady;
     Questions::ScriptedAnswers answers({});
     CloseServerSocket();
-    EXPECT_FALSE(serverNeighbours().ChatSessionActive);
+    EXPECT_FALSE(serverNeighbours().ChatSessionActive());
     EXPECT_EQ(serverGlobals().ServerState, StateReady);
     EXPECT_TRUE(answers.asked().isEmpty());
 }

@@ -151,13 +151,14 @@ TEST_F(RequestQueuePump, PostAllActiveQueuesActiveListingsInOrder)
 {
     QueuePostAllActive();
     EXPECT_TRUE(operations().isEmpty());
-    auto& listings = serverNeighbours().OwnListings;
+    QList<OwnListing> listings;
     for (const char* title : {"one", "two", "three"}) {
         OwnListing l;
         l.Title = QString::fromLatin1(title);
         l.Active = qstrcmp(title, "two") != 0;
         listings << l;
     }
+    setOwnListings(listings);
     QueuePostAllActive();
     EXPECT_EQ(queueState().PendingPosts, (QStringList{"one", "three"}));
 }

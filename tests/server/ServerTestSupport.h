@@ -21,6 +21,17 @@ inline QByteArray W(const char* text)
     return bytes;
 }
 
+// Stands in for the own-ads code: the listings the server link reads, and (unless given) the
+// number of them marked active.
+inline void setOwnListings(const QList<OwnListing>& listings)
+{
+    serverNeighbours().OwnListings = [listings] { return listings; };
+}
+inline void setActiveAdCount(int16_t count)
+{
+    serverNeighbours().ActiveAdCount = [count] { return count; };
+}
+
 // Every test starts from a fresh program state, with settings of its own, and leaves none
 // behind.
 class ServerLinkTest : public ::testing::Test

@@ -175,6 +175,7 @@ TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
     auto& n = serverNeighbours();
     g.OwnAddress = QStringLiteral("127.0.0.1"); // as the local marketplace reports it
     g.ListenPortText = QStringLiteral("12345");
+    QList<OwnListing> listings;
     for (const char* title : {"Bike", "Lamp"}) {
         OwnListing listing;
         listing.Title = QString::fromLatin1(title);
@@ -185,10 +186,11 @@ TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
         listing.SellerType = QStringLiteral("Private");
         listing.Date = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
         listing.Active = true;
-        n.OwnListings << listing;
+        listings << listing;
     }
-    n.ActiveAdCount = 2;
-    n.PortTestPassed = true;
+    setOwnListings(listings);
+    setActiveAdCount(2);
+    n.SetPortTestPassed(true);
 
     // Going online announces the active ads.
     ToggleOnline();
@@ -220,7 +222,7 @@ TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
     EXPECT_EQ(n.OnlinePanelTip, QStringLiteral("Working Offline"));
     EXPECT_EQ(n.GoOfflineCaption, QStringLiteral("Go Online"));
 
-    n.ActiveAdCount = 0; // back online without announcing anything: the ads are gone
+    setActiveAdCount(0); // back online without announcing anything: the ads are gone
     ToggleOnline();
     ASSERT_TRUE(g.WorkingOnline);
     EXPECT_TRUE(searchSeller(QStringLiteral("ann")).isEmpty());
