@@ -27,6 +27,8 @@ const QByteArray kWrapperEnd("</body></html>");
 constexpr qsizetype kWrapperStartLength = 14;
 // The line end before the end tag.
 constexpr qsizetype kLineEndLength = 2;
+// The cap of the idle interval when the configuration gives none that can be used.
+constexpr int16_t kDefaultIdleCap = 59;
 
 std::function<void(const QString&, bool)>& webPageOpener()
 {
@@ -76,6 +78,13 @@ std::optional<uint16_t> portNumber(const QString& text)
     return uint16_t(value);
 }
 
+// A host or folder name from the configuration; one holding a NUL, which would cut it short
+// wherever it is used, counts as not given.
+QString usableName(const QString& text)
+{
+    return text.contains(QChar(0)) ? QString() : text;
+}
+
 uint16_t builtInServerPort()
 {
     return portNumber(WebLiterals::builtInServerPort()).value_or(0);
@@ -123,6 +132,39 @@ bool IsNewerVersion(const QString& configured, const QString& own)
     return QString::compare(configured, own, Qt::CaseSensitive) > 0;
 }
 
+namespace {
+
+// A whole number written with digits only (no sign, no blanks), of at most `maxDigits`.
+std::optional<int> digits(const QString& text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return text.toInt();
+}
+
+// A year as the desktop's date reading takes it: one or two digits are 2000 to 2029 below
+// 30 and 1930 to 1999 from 30 on.
+std::optional<int> year(const QString& text)
+{
+    const std::optional<int> value = digits(text, 4);
+    if (!value)
+        return std::nullopt;
+    if (text.size() <= 2)
+        return *value < 30 ? 2000 + *value : 1900 + *value;
+    return value;
+}
+
+QDate dateOf(std::optional<int> y, std::optional<int> m, std::optional<int> d)
+{
+    return y && m && d ? QDate(*y, *m, *d) : QDate();
+}
+
+} // namespace
+
 QDate ParseConfigDate(const QString& text)
 {
     static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -130,19 +172,19 @@ QDate ParseConfigDate(const QString& text)
     const QString trimmed = text.trimmed();
     const QStringList dashed = trimmed.split(QLatin1Char('-'));
     if (dashed.size() == 3) {
-        bool dayOk = false, yearOk = false;
-        const int day = dashed[0].toInt(&dayOk);
-        const int year = dashed[2].toInt(&yearOk);
         for (int month = 0; month < 12; ++month) {
-            if (dayOk && yearOk &&
-                dashed[1].compare(QLatin1String(kMonths[month]), Qt::CaseInsensitive) == 0)
-                return QDate(year, month + 1, day);
+            if (dashed[1].compare(QLatin1String(kMonths[month]), Qt::CaseInsensitive) == 0)
+                return dateOf(year(dashed[2]), month + 1, digits(dashed[0], 2));
         }
-        const QDate iso = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
-        if (iso.isValid())
-            return iso;
+        // ISO order, the year written whole.
+        if (dashed[0].size() == 4)
+            return dateOf(digits(dashed[0], 4), digits(dashed[1], 2), digits(dashed[2], 2));
+        return QDate();
     }
-    return QDate::fromString(trimmed, QStringLiteral("M/d/yyyy"));
+    const QStringList slashed = trimmed.split(QLatin1Char('/'));
+    if (slashed.size() == 3)
+        return dateOf(year(slashed[2]), digits(slashed[0], 2), digits(slashed[1], 2));
+    return QDate();
 }
 
 void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion,
@@ -167,7 +209,7 @@ void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion
         return;
     g.UseWebSelfTest = *firewall;
 
-    const QString serverIp = read(server, QStringLiteral("ip"));
+    const QString serverIp = usableName(read(server, QStringLiteral("ip")));
     g.ServerHost = serverIp.isEmpty() ? WebLiterals::builtInServerHost() : serverIp;
     g.ServerPort = portNumber(read(server, QStringLiteral("port"))).value_or(builtInServerPort());
     const QString idle = read(server, QStringLiteral("idle"));
@@ -175,14 +217,15 @@ void ApplyStartupConfig(const ConfigValueReader& read, const QString& ownVersion
         const std::optional<int16_t> cap = shortNumber(idle);
         if (!cap)
             return;
-        g.IdleIntervalCap = *cap;
+        // A cap of no minutes or less would make every login idle at once.
+        g.IdleIntervalCap = *cap > 0 ? *cap : kDefaultIdleCap;
     } else {
-        g.IdleIntervalCap = 59;
+        g.IdleIntervalCap = kDefaultIdleCap;
     }
 
-    const QString bannerServer = read(client, QStringLiteral("bSvr"));
+    const QString bannerServer = usableName(read(client, QStringLiteral("bSvr")));
     g.BannerServer = bannerServer.isEmpty() ? WebLiterals::webHost() : bannerServer;
-    const QString bannerPath = read(client, QStringLiteral("bPath"));
+    const QString bannerPath = usableName(read(client, QStringLiteral("bPath")));
     g.BannerPath = bannerPath.isEmpty() ? WebLiterals::builtInBannerFolder() : bannerPath;
     const std::optional<int16_t> bannerCount = shortNumber(read(client, QStringLiteral("bNum")));
     if (!bannerCount)

@@ -35,7 +35,9 @@ QByteArray CutConfigWrapper(const QByteArray& page);
 // The configured version is newer when its text compares greater, code by code.
 bool IsNewerVersion(const QString& configured, const QString& own);
 
-// "DD-MMM-YYYY" (English month, any case), "YYYY-MM-DD" or "M/D/YYYY"; invalid otherwise.
+// "DD-MMM-YYYY" (English month, any case), "YYYY-MM-DD" or "M/D/YYYY", days and months
+// with or without their leading zero; a year of one or two digits is 2000-2029 below 30 and
+// 1930-1999 from 30 on. Invalid otherwise.
 class QDate;
 QDate ParseConfigDate(const QString& text);
 

@@ -190,7 +190,7 @@ TEST(StartupConfig, ConvertedValues)
     struct Case
     {
         const char* key;
-        const char* value;
+        QString value;
         std::function<bool(const ServerGlobals&)> holds;
     };
     const QString builtInHost = WebLiterals::builtInServerHost();
@@ -202,6 +202,16 @@ TEST(StartupConfig, ConvertedValues)
         {"SERVER/port", "0", [&](const ServerGlobals& g) { return g.ServerPort == builtInPort; }},
         {"SERVER/idle", "abc", [](const ServerGlobals& g) { return g.IdleIntervalCap == 59; }},
         {"SERVER/idle", "2.5", [](const ServerGlobals& g) { return g.IdleIntervalCap == 2; }},
+        // No interval can be capped at nothing or less.
+        {"SERVER/idle", "0", [](const ServerGlobals& g) { return g.IdleIntervalCap == 59; }},
+        {"SERVER/idle", "-5", [](const ServerGlobals& g) { return g.IdleIntervalCap == 59; }},
+        // A NUL would cut the name short wherever it is used: such a name is refused.
+        {"SERVER/ip", QStringLiteral("10.1.1.1\0evil"),
+         [&](const ServerGlobals& g) { return g.ServerHost == builtInHost; }},
+        {"CLIENT/bSvr", QStringLiteral("banners.test\0evil"),
+         [](const ServerGlobals& g) { return g.BannerServer == WebLiterals::webHost(); }},
+        {"CLIENT/bPath", QStringLiteral("/b/\0evil"),
+         [](const ServerGlobals& g) { return g.BannerPath == WebLiterals::builtInBannerFolder(); }},
         {"CLIENT/bSvr", "",
          [](const ServerGlobals& g) { return g.BannerServer == WebLiterals::webHost(); }},
         {"CLIENT/bPath", "",
@@ -221,7 +231,7 @@ TEST(StartupConfig, ConvertedValues)
         FakeConfig config{completeConfig(), {}};
         config.values[c.key] = c.value;
         ApplyStartupConfig(config.reader(), "0.1.0", "01-JAN-2024");
-        EXPECT_TRUE(c.holds(serverGlobals())) << c.key << "=" << c.value;
+        EXPECT_TRUE(c.holds(serverGlobals())) << c.key << "=" << qPrintable(c.value);
     }
 }
 
@@ -244,6 +254,7 @@ TEST(StartupConfig, ReferenceUpdateNeeded)
         {"05-MAR-2024", "garbage", true},
         {"2024-03-06", "05-MAR-2024", true},
         {"3/5/2024", "05-MAR-2024", false},
+        {"06-MAR-24", "05-MAR-2024", true},
     };
     for (const Case& c : cases) {
         markGlobals();
@@ -253,6 +264,38 @@ TEST(StartupConfig, ReferenceUpdateNeeded)
         EXPECT_EQ(serverGlobals().ReferenceUpdateNeeded, c.needed)
             << c.categories << " / " << c.stored;
     }
+}
+
+TEST(StartupConfig, DatesAsTheConfigurationWritesThem)
+{
+    const std::pair<const char*, QDate> cases[] = {
+        {"05-MAR-2024", QDate(2024, 3, 5)},
+        {"5-mar-2024", QDate(2024, 3, 5)},
+        // Two-digit years: 00 to 29 in this century, 30 to 99 in the last.
+        {"05-MAR-24", QDate(2024, 3, 5)},
+        {"05-MAR-00", QDate(2000, 3, 5)},
+        {"31-DEC-29", QDate(2029, 12, 31)},
+        {"01-JAN-30", QDate(1930, 1, 1)},
+        {"01-JAN-99", QDate(1999, 1, 1)},
+        {"3/5/24", QDate(2024, 3, 5)},
+        {"3/5/2024", QDate(2024, 3, 5)},
+        {"12/31/95", QDate(1995, 12, 31)},
+        // ISO dates, padded or not.
+        {"2024-03-06", QDate(2024, 3, 6)},
+        {"2024-3-6", QDate(2024, 3, 6)},
+        {" 2024-3-06 ", QDate(2024, 3, 6)},
+        // No dates.
+        {"", QDate()},
+        {"soon", QDate()},
+        {"32-MAR-2024", QDate()},
+        {"05-XYZ-2024", QDate()},
+        {"2024-13-01", QDate()},
+        {"+3/5/2024", QDate()},
+        {"3/5/", QDate()},
+        {"05-MAR-2024-1", QDate()},
+    };
+    for (const auto& [text, date] : cases)
+        EXPECT_EQ(ParseConfigDate(text), date) << text;
 }
 
 TEST(StartupConfig, EmptyConfigurationChangesNothing)
