@@ -19,8 +19,10 @@ ComponentHost::ComponentHost(ComponentDescription description, QDBusConnection c
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, [this] {
         if (objects_.isEmpty())
-            Finish();
+            Leave();
     });
+    linger_.setSingleShot(true);
+    connect(&linger_, &QTimer::timeout, this, &ComponentHost::Finish);
     // Without its bus nobody can reach or release the objects any more.
     busWatch_.setInterval(2000);
     connect(&busWatch_, &QTimer::timeout, this, [this] {
@@ -57,8 +59,19 @@ bool ComponentHost::Start()
 QDBusObjectPath ComponentHost::Create()
 {
     const QString creator = calledFromDBus() ? message().service() : QString();
-    ComponentObject* object =
-        (finished_ || creator.isEmpty() || !description_.create) ? nullptr : description_.create();
+    if (leaving_ && !finished_ && !creator.isEmpty()) {
+        // The bus sent this call before the name went. The program stays for it when it can
+        // take its name back; when a fresh program owns the name already, the object could
+        // not be reached through it, so the call fails.
+        if (connection_.registerService(description_.busName)) {
+            leaving_ = false;
+            linger_.stop();
+            idle_.start(description_.idleSpell);
+        }
+    }
+    ComponentObject* object = (leaving_ || finished_ || creator.isEmpty() || !description_.create)
+                                  ? nullptr
+                                  : description_.create();
     if (!object || !ComponentGate::AdaptorOf(object)) {
         delete object;
         if (calledFromDBus())
@@ -110,7 +123,7 @@ void ComponentHost::Release(const QString& path)
     if (!creatorHasMore)
         creators_->removeWatchedService(creator);
     if (objects_.isEmpty())
-        Finish();
+        Leave();
 }
 
 void ComponentHost::ReleaseObjectsOf(const QString& creator)
@@ -124,15 +137,25 @@ void ComponentHost::ReleaseObjectsOf(const QString& creator)
         Release(path);
 }
 
+void ComponentHost::Leave()
+{
+    if (leaving_ || finished_)
+        return;
+    leaving_ = true;
+    idle_.stop();
+    // The name goes first, so that the bus starts a fresh program for every later call. The
+    // call waits for the bus: when it returns, every call that the bus sent here before has
+    // reached this connection, and the linger gives them time to be served.
+    connection_.unregisterService(description_.busName);
+    linger_.start(description_.linger);
+}
+
 void ComponentHost::Finish()
 {
-    if (finished_)
+    if (!leaving_ || finished_ || !objects_.isEmpty())
         return;
+    leaving_ = false;
     finished_ = true;
-    idle_.stop();
-    // The name goes first, so that no caller reaches a program on its way out. The call
-    // waits for the bus, which also sends every reply queued before it.
-    connection_.unregisterService(description_.busName);
     connection_.unregisterObject(QStringLiteral("/"));
     emit Finished();
 }

@@ -7,8 +7,10 @@
 // <prefix>/N and answers the path. Only that caller, the creator, may call the object
 // (ComponentGate). An object goes when its creator calls `Release` or when the creator's bus
 // connection disappears. When the last object is gone, or when no object was created within
-// the idle spell after start, the host gives up the bus name and then reports `Finished`, so
-// that no new call can reach a program that is ending. A lost bus connection ends it too.
+// the idle spell after start, the host gives up the bus name, so that the bus starts a fresh
+// program for any later call. A Create that the bus sent here before the name went is still
+// served: the host takes its name back and stays. Only after a short linger with no such call
+// does it report `Finished`. A lost bus connection ends it too.
 //
 // Threads: every object lives on the program's one thread. The events that the objects
 // raise are bus signals that never wait for the main program, and sockets, timers and file
@@ -36,6 +38,8 @@ struct ComponentDescription
     // Makes one object with its adaptor; null when it cannot be made.
     std::function<ComponentObject*()> create;
     std::chrono::milliseconds idleSpell{30000};
+    // How long a program whose name is gone still serves calls that reached it before.
+    std::chrono::milliseconds linger{1000};
 };
 
 class ComponentHost : public QObject, protected QDBusContext
@@ -70,6 +74,9 @@ private:
 
     void Release(const QString& path);
     void ReleaseObjectsOf(const QString& creator);
+    // Gives up the bus name and starts the linger.
+    void Leave();
+    // The end of the linger: the program ends unless a call made it stay.
     void Finish();
 
     ComponentDescription description_;
@@ -77,7 +84,9 @@ private:
     QHash<QString, Entry> objects_;
     QDBusServiceWatcher* creators_;
     QTimer idle_;
+    QTimer linger_;
     QTimer busWatch_;
     quint64 nextNumber_ = 1;
+    bool leaving_ = false; // the name is given up; the linger runs
     bool finished_ = false;
 };
