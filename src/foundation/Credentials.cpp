@@ -43,20 +43,20 @@ QByteArray MaskPassword(const QByteArray& password, const CredentialKey& key)
 
 void SaveCredentials(const QString& userName, const QString& password, const QString& email)
 {
-    SaveTextSetting(PlainName(Literals::SettingUserName), userName);
-    SaveTextSetting(PlainName(Literals::SettingEmail), email);
+    SaveTextSetting(TextUtils::PlainText(Literals::SettingUserName), userName);
+    SaveTextSetting(TextUtils::PlainText(Literals::SettingEmail), email);
     const CredentialKey key = ChooseCredentialKey(CodePage::fromUnicode(userName));
     const QByteArray masked = MaskPassword(CodePage::fromUnicode(password), key);
-    SaveTextSetting(PlainName(Literals::SettingPassword),
+    SaveTextSetting(TextUtils::PlainText(Literals::SettingPassword),
                     QString::fromLatin1(TextUtils::Base64Encode(masked)));
 }
 
 LoadedCredentials LoadCredentials()
 {
     LoadedCredentials loaded;
-    loaded.userName = GetTextSetting(PlainName(Literals::SettingUserName)).toLower();
-    const QByteArray masked =
-        TextUtils::Base64Decode(GetTextSetting(PlainName(Literals::SettingPassword)).toLatin1());
+    loaded.userName = GetTextSetting(TextUtils::PlainText(Literals::SettingUserName)).toLower();
+    const QByteArray masked = TextUtils::Base64Decode(
+        GetTextSetting(TextUtils::PlainText(Literals::SettingPassword)).toLatin1());
     const CredentialKey key = ChooseCredentialKey(CodePage::fromUnicode(loaded.userName));
     loaded.password = CodePage::toUnicode(MaskPassword(masked, key));
     return loaded;

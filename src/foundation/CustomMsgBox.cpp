@@ -3,6 +3,7 @@
 #include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Questions.h"
 #include "platform/ShellOpen.h"
@@ -41,7 +42,8 @@ QUrl HelpPageAddress(const QString& page)
     QString path = page;
     if (!path.startsWith(QLatin1Char('/')))
         path.prepend(QLatin1Char('/'));
-    return QUrl(Reg::PlainName(Literals::WebScheme) + Reg::PlainName(Literals::WebHost) + path);
+    return QUrl(TextUtils::PlainText(Literals::WebScheme) +
+                TextUtils::PlainText(Literals::WebHost) + path);
 }
 
 void OpenHelpPage(const QString& page)

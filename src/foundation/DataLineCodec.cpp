@@ -1,22 +1,19 @@
 #include "foundation/DataLineCodec.h"
 
+#include "foundation/TextUtils.h"
+#include "platform/AtomicFile.h"
+
 #include <cmath>
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace DataLineCodec {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcDataFile, "bazvin.datafile")
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 // C-locale decimal number: optional sign, digits with an optional "." part, optional
 // exponent. No grouping, no blanks inside.
@@ -198,7 +195,7 @@ std::optional<QList<Field>> parseLine(const QByteArray& line, QString* error)
     qsizetype i = 0;
     const qsizetype n = line.size();
     for (;;) {
-        while (i < n && isBlank(line[i]))
+        while (i < n && TextUtils::IsBlank(char16_t(line[i])))
             ++i;
         const qsizetype start = i;
         if (i < n && line[i] == '"') {
@@ -248,7 +245,7 @@ std::optional<QList<Field>> parseLine(const QByteArray& line, QString* error)
             }
             i = end;
         }
-        while (i < n && isBlank(line[i]))
+        while (i < n && TextUtils::IsBlank(char16_t(line[i])))
             ++i;
         if (i >= n)
             return fields;
@@ -339,12 +336,7 @@ ReadResult readFile(const QString& path)
 
 bool writeFile(const QString& path, const QList<QByteArray>& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray& line : lines)
-        file.write(line);
-    return file.commit();
+    return AtomicFile::write(path, lines.join());
 }
 
 } // namespace DataLineCodec

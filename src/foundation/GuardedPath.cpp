@@ -72,7 +72,7 @@ QString rootPath(Root root)
         scrambled = Literals::OwnAdsFolder;
         break;
     }
-    return ProgramFolder::file(CodePage::toUnicode(TextUtils::Unscramble(scrambled)));
+    return ProgramFolder::file(TextUtils::PlainText(scrambled));
 }
 
 bool isAcceptableName(const QString& name)

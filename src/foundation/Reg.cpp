@@ -3,7 +3,6 @@
 #include "foundation/Literals.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/TextUtils.h"
-#include "platform/CodePage.h"
 
 namespace Reg {
 
@@ -27,18 +26,14 @@ void writeText(const QString& key, const QString& value)
 
 bool readBool(const char* scrambledKey, bool defaultValue)
 {
-    return GetBoolSetting(PlainName(scrambledKey), defaultValue);
-}
-
-bool isBlank(const QString& text)
-{
-    return text.trimmed().isEmpty();
+    return GetBoolSetting(TextUtils::PlainText(scrambledKey), defaultValue);
 }
 
 // Reads a number and keeps it when it lies within [low, high], rounded; else 0.
 int16_t readWithin(const char* scrambledKey, double low, double high)
 {
-    const std::optional<double> number = Conv::ReadNumber(readText(PlainName(scrambledKey)));
+    const std::optional<double> number =
+        Conv::ReadNumber(readText(TextUtils::PlainText(scrambledKey)));
     if (!number || *number < low || *number > high)
         return 0;
     return static_cast<int16_t>(Conv::RoundHalfEven(*number));
@@ -46,16 +41,11 @@ int16_t readWithin(const char* scrambledKey, double low, double high)
 
 } // namespace
 
-QString PlainName(const char* scrambled)
-{
-    return CodePage::toUnicode(TextUtils::Unscramble(QByteArray(scrambled)));
-}
-
 SettingStore ProgramStore()
 {
     SettingStore store;
-    store.setAppName(PlainName(Literals::SettingsAppName));
-    store.setSection(PlainName(Literals::SettingsSection));
+    store.setAppName(TextUtils::PlainText(Literals::SettingsAppName));
+    store.setSection(TextUtils::PlainText(Literals::SettingsSection));
     return store;
 }
 
@@ -91,7 +81,7 @@ bool GetChatAccepted()
 
 void SaveChatAccepted(bool accepted)
 {
-    writeText(PlainName(Literals::SettingChatAccepted), Conv::FlagText(accepted));
+    writeText(TextUtils::PlainText(Literals::SettingChatAccepted), Conv::FlagText(accepted));
 }
 
 bool GetChatWindowShown()
@@ -101,7 +91,7 @@ bool GetChatWindowShown()
 
 void SaveChatWindowShown(bool shown)
 {
-    writeText(PlainName(Literals::SettingChatWindowShown), Conv::FlagText(shown));
+    writeText(TextUtils::PlainText(Literals::SettingChatWindowShown), Conv::FlagText(shown));
 }
 
 bool GetHintsEnabled()
@@ -111,7 +101,7 @@ bool GetHintsEnabled()
 
 void SetHintsEnabled(bool enabled)
 {
-    writeText(PlainName(Literals::SettingHintsEnabled), Conv::FlagText(enabled));
+    writeText(TextUtils::PlainText(Literals::SettingHintsEnabled), Conv::FlagText(enabled));
 }
 
 bool GetChatOnTop()
@@ -121,32 +111,33 @@ bool GetChatOnTop()
 
 QString GetReferenceDate()
 {
-    return readText(PlainName(Literals::SettingReferenceDate));
+    return readText(TextUtils::PlainText(Literals::SettingReferenceDate));
 }
 
 void SaveReferenceDate(const QString& date)
 {
-    writeText(PlainName(Literals::SettingReferenceDate), date);
+    writeText(TextUtils::PlainText(Literals::SettingReferenceDate), date);
 }
 
 int16_t GetListenPort()
 {
-    const int16_t port = GetIntSetting(PlainName(Literals::SettingListenPort), 0);
+    const int16_t port = GetIntSetting(TextUtils::PlainText(Literals::SettingListenPort), 0);
     return port == 0 ? int16_t(12000) : port;
 }
 
 double GetMaxDownloadMB()
 {
     const double size =
-        Conv::ReadNumber(readText(PlainName(Literals::SettingMaxDownloadMB))).value_or(0);
+        Conv::ReadNumber(readText(TextUtils::PlainText(Literals::SettingMaxDownloadMB)))
+            .value_or(0);
     return size == 0 ? 2.0 : size;
 }
 
 int16_t GetMaxTransfers()
 {
     constexpr int16_t kDefault = 5;
-    const QString text = readText(PlainName(Literals::SettingMaxTransfers));
-    if (isBlank(text))
+    const QString text = readText(TextUtils::PlainText(Literals::SettingMaxTransfers));
+    if (TextUtils::IsBlank(text))
         return kDefault;
     // Callers compare the result with a count: only a whole number may stand for one.
     const std::optional<double> number = Conv::ReadNumber(text);
@@ -157,22 +148,23 @@ int16_t GetMaxTransfers()
 
 QString GetBusyReply()
 {
-    const QString text = readText(PlainName(Literals::SettingBusyReply));
-    return isBlank(text)
+    const QString text = readText(TextUtils::PlainText(Literals::SettingBusyReply));
+    return TextUtils::IsBlank(text)
                ? QStringLiteral("Sorry, I'm currently unavailable. Please try again later.")
                : text;
 }
 
 QString GetNoChatReply()
 {
-    const QString text = readText(PlainName(Literals::SettingNoChatReply));
-    return isBlank(text) ? QStringLiteral("Sorry, I do not wish to chat with anyone.") : text;
+    const QString text = readText(TextUtils::PlainText(Literals::SettingNoChatReply));
+    return TextUtils::IsBlank(text) ? QStringLiteral("Sorry, I do not wish to chat with anyone.")
+                                    : text;
 }
 
 QString GetFileExclusions()
 {
-    const QString text = readText(PlainName(Literals::SettingFileExclusions));
-    return isBlank(text) ? PlainName(Literals::DefaultFileExclusions) : text;
+    const QString text = readText(TextUtils::PlainText(Literals::SettingFileExclusions));
+    return TextUtils::IsBlank(text) ? TextUtils::PlainText(Literals::DefaultFileExclusions) : text;
 }
 
 bool GetUseProxy()
@@ -182,22 +174,22 @@ bool GetUseProxy()
 
 QString GetProxyHost()
 {
-    return readText(PlainName(Literals::SettingProxyHost));
+    return readText(TextUtils::PlainText(Literals::SettingProxyHost));
 }
 
 QString GetProxyPort()
 {
-    return readText(PlainName(Literals::SettingProxyPort));
+    return readText(TextUtils::PlainText(Literals::SettingProxyPort));
 }
 
 QString GetDefaultTemplate()
 {
-    return readText(PlainName(Literals::SettingDefaultTemplate));
+    return readText(TextUtils::PlainText(Literals::SettingDefaultTemplate));
 }
 
 void SetDefaultTemplate(const QString& name)
 {
-    writeText(PlainName(Literals::SettingDefaultTemplate), name);
+    writeText(TextUtils::PlainText(Literals::SettingDefaultTemplate), name);
 }
 
 AutomationSettings LoadAutomationSettings()
@@ -210,17 +202,17 @@ AutomationSettings LoadAutomationSettings()
 
 void SaveSearchLocation(const SearchLocation& location)
 {
-    writeText(PlainName(Literals::SettingSearchCity), location.city);
-    writeText(PlainName(Literals::SettingSearchCountry), location.country);
-    writeText(PlainName(Literals::SettingSearchState), location.state);
+    writeText(TextUtils::PlainText(Literals::SettingSearchCity), location.city);
+    writeText(TextUtils::PlainText(Literals::SettingSearchCountry), location.country);
+    writeText(TextUtils::PlainText(Literals::SettingSearchState), location.state);
 }
 
 SearchLocation ReadSearchLocation()
 {
     SearchLocation location;
-    location.city = readText(PlainName(Literals::SettingSearchCity));
-    location.country = readText(PlainName(Literals::SettingSearchCountry));
-    location.state = readText(PlainName(Literals::SettingSearchState));
+    location.city = readText(TextUtils::PlainText(Literals::SettingSearchCity));
+    location.country = readText(TextUtils::PlainText(Literals::SettingSearchCountry));
+    location.state = readText(TextUtils::PlainText(Literals::SettingSearchState));
     return location;
 }
 

@@ -17,9 +17,6 @@
 
 namespace Reg {
 
-// The plain text of a built-in scrambled name (foundation/Literals.h), e.g. a settings key.
-QString PlainName(const char* scrambled);
-
 // A store with AppName and Section set to the program's settings names.
 SettingStore ProgramStore();
 

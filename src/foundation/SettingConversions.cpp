@@ -1,5 +1,7 @@
 #include "foundation/SettingConversions.h"
 
+#include "foundation/TextUtils.h"
+
 #include <cmath>
 #include <limits>
 #include <QLocale>
@@ -7,22 +9,6 @@
 namespace SettingConversions {
 
 namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isDigit(QChar c)
 {
@@ -81,7 +67,7 @@ std::optional<Int> readRounded(QStringView text)
 
 std::optional<double> ReadNumber(QStringView text)
 {
-    const QStringView trimmed = trimBlanks(text);
+    const QStringView trimmed = TextUtils::TrimBlanks(text);
     if (!hasNumberShape(trimmed))
         return std::nullopt;
     bool ok = false;
@@ -104,7 +90,7 @@ double RoundHalfEven(double value)
 
 std::optional<bool> ReadBoolean(QStringView text)
 {
-    const QStringView trimmed = trimBlanks(text);
+    const QStringView trimmed = TextUtils::TrimBlanks(text);
     if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)

@@ -1,5 +1,7 @@
 #include "foundation/TextUtils.h"
 
+#include "platform/CodePage.h"
+
 #include <QList>
 #include <QRandomGenerator>
 
@@ -54,6 +56,35 @@ char byteModulo256(int value)
 }
 
 } // namespace
+
+bool IsBlank(QStringView text)
+{
+    return TrimBlanks(text).isEmpty();
+}
+
+bool IsBlank(QByteArrayView text)
+{
+    for (char c : text)
+        if (!IsBlank(char16_t(static_cast<unsigned char>(c))))
+            return false;
+    return true;
+}
+
+QStringView TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString PlainText(const char* scrambled)
+{
+    return CodePage::toUnicode(Unscramble(QByteArray(scrambled)));
+}
 
 QByteArray SwapNibbles(const QByteArray& text)
 {

@@ -5,8 +5,26 @@
 // character codes 0 to 255.
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 
 namespace TextUtils {
+
+// A blank is a space or a tab; a blank text is empty or made of blanks only. Every test for
+// blankness in the program asks these, so a value means the same everywhere.
+constexpr bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+bool IsBlank(QStringView text);
+bool IsBlank(QByteArrayView text);
+// The text without its leading and trailing blanks.
+QStringView TrimBlanks(QStringView text);
+
+// The plain text of a built-in scrambled name (foundation/Literals.h: settings keys, file
+// and folder names, web paths), read in the code page.
+QString PlainText(const char* scrambled);
 
 // Turns a built-in scrambled text (foundation/Literals.h) into plain text: the lowest six
 // bits of every input byte are laid end to end (lowest bit first), cut into bytes, zero

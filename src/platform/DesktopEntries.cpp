@@ -1,10 +1,11 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -34,13 +35,7 @@ QString entryText(const QString& text)
 
 bool writeFile(const QString& path, const QString& text)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && AtomicFile::write(path, text.toUtf8());
 }
 
 // Makes the new entry the scheme's handler; an argument list, never a shell.

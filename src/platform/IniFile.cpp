@@ -1,9 +1,9 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -147,11 +147,7 @@ bool writeValue(const QString& file, const QByteArray& section, const QByteArray
         existing.close();
     }
     doc.setValue(section, key, value);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(doc.toBytes());
-    return out.commit();
+    return AtomicFile::write(file, doc.toBytes());
 }
 
 } // namespace IniFile

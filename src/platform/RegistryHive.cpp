@@ -1,16 +1,15 @@
 #include "platform/RegistryHive.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace RegistryHive {
 
 namespace {
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 struct StoredValue
 {
@@ -143,9 +142,6 @@ std::optional<QList<Key>> load()
 
 bool save(const QList<Key>& keys)
 {
-    const QString path = filePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
     QByteArray text;
     for (const Key& key : keys) {
         text += '[' + key.path + "]\n";
@@ -160,12 +156,9 @@ bool save(const QList<Key>& keys)
         }
         text += '\n';
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(kOwnerOnly);
-    file.write(text);
-    return file.commit();
+    const QString path = filePath();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) &&
+           AtomicFile::write(path, text, AtomicFile::Access::OwnerOnly);
 }
 
 Key* findKey(QList<Key>& keys, const QByteArray& path)

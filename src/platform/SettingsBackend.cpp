@@ -1,5 +1,7 @@
 #include "platform/SettingsBackend.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,15 +22,11 @@ QString groupKey(const QString& section, const QString& key)
 // contents are never readable by others, not even for a moment.
 bool prepareOwnerOnlyFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    if (!info.exists()) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) &&
-            !QFileInfo::exists(path)) {
-            return false;
-        }
+    if (!QFileInfo::exists(path) &&
+        !AtomicFile::write(path, QByteArray(), AtomicFile::Access::OwnerOnly)) {
+        return false;
     }
     return QFile::setPermissions(path, kOwnerOnly);
 }

@@ -1,6 +1,7 @@
 #include "server/ServerRequests.h"
 
 #include "foundation/ShowStatus.h"
+#include "foundation/TextUtils.h"
 #include "server/Deadline.h"
 #include "server/RequestQueue.h"
 #include "server/ServerGlobals.h"
@@ -21,13 +22,13 @@ bool waitWhileState(int16_t state)
 
 void emptyWhenAllOrBlank(QString& value)
 {
-    if (value == QLatin1String("ALL") || IsBlank(value))
+    if (value == QLatin1String("ALL") || TextUtils::IsBlank(value))
         value.clear();
 }
 
 void emptyWhenBlank(QString& value)
 {
-    if (IsBlank(value))
+    if (TextUtils::IsBlank(value))
         value.clear();
 }
 

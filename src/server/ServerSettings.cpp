@@ -3,15 +3,11 @@
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/RegistryEntries.h"
+#include "foundation/TextUtils.h"
 
 namespace ServerSettings {
 
 namespace {
-
-QString plain(const char* scrambled)
-{
-    return Reg::PlainName(scrambled);
-}
 
 // The settings keys of the profile slots: the ones the Settings dialog writes.
 const char* profileKey(int slot)
@@ -54,17 +50,17 @@ int16_t ListenPort()
 QString ProfileValue(int slot)
 {
     const char* key = profileKey(slot);
-    return key ? Reg::GetTextSetting(plain(key)) : QString();
+    return key ? Reg::GetTextSetting(TextUtils::PlainText(key)) : QString();
 }
 
 QString AdsInvisibleKey()
 {
-    return plain(Literals::DontShowAdsInvisible);
+    return TextUtils::PlainText(Literals::DontShowAdsInvisible);
 }
 
 QString AutostartOfferKey()
 {
-    return plain(Literals::DontShowAutostartOffer);
+    return TextUtils::PlainText(Literals::DontShowAutostartOffer);
 }
 
 bool AutostartOfferSuppressed()
@@ -75,7 +71,7 @@ bool AutostartOfferSuppressed()
 void SaveAutostart(bool on)
 {
     Reg::SetAutostart(on);
-    Reg::SaveIntSetting(plain(Literals::SettingAutostart), on ? 1 : 0);
+    Reg::SaveIntSetting(TextUtils::PlainText(Literals::SettingAutostart), on ? 1 : 0);
 }
 
 QString ConnectionHelpPage()

@@ -255,8 +255,7 @@ void WriteBuiltInStartupValues()
 
 void FetchStartupConfig()
 {
-    const QString local =
-        ProgramFolder::file(CodePage::toUnicode(TextUtils::Unscramble(Literals::TempFile)));
+    const QString local = ProgramFolder::file(TextUtils::PlainText(Literals::TempFile));
     QFile::remove(local);
 
     const QString file = WebLiterals::configFile();

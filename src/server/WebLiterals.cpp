@@ -2,7 +2,6 @@
 
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
-#include "platform/CodePage.h"
 
 #include <QtGlobal>
 
@@ -10,32 +9,22 @@ namespace WebLiterals {
 
 namespace {
 
-QByteArray plain(const char* scrambled)
-{
-    return TextUtils::Unscramble(QByteArray(scrambled));
-}
-
-QString text(const char* scrambled)
-{
-    return CodePage::toUnicode(plain(scrambled));
-}
-
 QString fromEnvironment(const char* name, const char* scrambled)
 {
     const QString value = qEnvironmentVariable(name).trimmed();
-    return value.isEmpty() ? text(scrambled) : value;
+    return value.isEmpty() ? TextUtils::PlainText(scrambled) : value;
 }
 
 } // namespace
 
 QByteArray scheme()
 {
-    return plain(Literals::WebScheme);
+    return TextUtils::Unscramble(Literals::WebScheme);
 }
 
 QByteArray mailbox()
 {
-    return plain(Literals::WebMailbox);
+    return TextUtils::Unscramble(Literals::WebMailbox);
 }
 
 QString webHost()
@@ -56,57 +45,57 @@ QString fallbackHost()
 
 QString configFolder()
 {
-    return text(Literals::WebConfigFolder);
+    return TextUtils::PlainText(Literals::WebConfigFolder);
 }
 
 QString configFile()
 {
-    return text(Literals::WebConfigFile);
+    return TextUtils::PlainText(Literals::WebConfigFile);
 }
 
 QString builtInServerHost()
 {
-    return text(Literals::WebServerHost);
+    return TextUtils::PlainText(Literals::WebServerHost);
 }
 
 QString builtInServerPort()
 {
-    return text(Literals::WebServerPort);
+    return TextUtils::PlainText(Literals::WebServerPort);
 }
 
 QString builtInBannerFolder()
 {
-    return text(Literals::WebBannerFolder);
+    return TextUtils::PlainText(Literals::WebBannerFolder);
 }
 
 QString upgradePage()
 {
-    return text(Literals::WebUpgradePage);
+    return TextUtils::PlainText(Literals::WebUpgradePage);
 }
 
 QString categoryFolder()
 {
-    return text(Literals::WebCategoryFolder);
+    return TextUtils::PlainText(Literals::WebCategoryFolder);
 }
 
 QString categoriesFile()
 {
-    return text(Literals::WebCategoriesFile);
+    return TextUtils::PlainText(Literals::WebCategoriesFile);
 }
 
 QString regionsFile()
 {
-    return text(Literals::WebRegionsFile);
+    return TextUtils::PlainText(Literals::WebRegionsFile);
 }
 
 QString countriesFile()
 {
-    return text(Literals::WebCountriesFile);
+    return TextUtils::PlainText(Literals::WebCountriesFile);
 }
 
 QString connectionHelpPage()
 {
-    return text(Literals::WebHelpPage);
+    return TextUtils::PlainText(Literals::WebHelpPage);
 }
 
 } // namespace WebLiterals

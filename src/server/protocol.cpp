@@ -1,5 +1,6 @@
 #include "server/protocol.h"
 
+#include "foundation/TextUtils.h"
 #include "platform/CodePage.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ private:
 
 bool isAllOrBlank(const QString& value)
 {
-    return value == QLatin1String("ALL") || IsBlank(value);
+    return value == QLatin1String("ALL") || TextUtils::IsBlank(value);
 }
 
 // A price text of the user's criteria read as a number; nullopt when it is not one.
@@ -239,14 +240,6 @@ QByteArray ProgramVersion()
     return QByteArrayLiteral(BAZVIN_VERSION);
 }
 
-bool IsBlank(const QString& value)
-{
-    for (QChar c : value)
-        if (c != QLatin1Char(' '))
-            return false;
-    return true;
-}
-
 MessageClock MessageClock::now()
 {
     return {QDate::currentDate(), QDateTime::currentDateTimeUtc().time()};
@@ -304,7 +297,7 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
     };
     // A price is read as a number and written back into the record as the text it is sent as.
     auto price = [](QString& value) -> std::optional<QByteArray> {
-        if (IsBlank(value))
+        if (TextUtils::IsBlank(value))
             return QByteArray();
         const auto number = readPriceText(value);
         if (!number)
@@ -317,7 +310,7 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
     QString title;
     if (!automated) {
         title = StripSeparators(c.Title);
-        if (IsBlank(title))
+        if (TextUtils::IsBlank(title))
             title.clear();
     }
     const QString category1 = unlessAllOrBlank(c.Category1);
@@ -333,14 +326,14 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
     else if (c.SellerType == QLatin1String("Private"))
         sellerType = QStringLiteral("0");
     QString keywords;
-    if (!IsBlank(c.Keywords)) {
+    if (!TextUtils::IsBlank(c.Keywords)) {
         keywords = automated ? c.Keywords : FilterReservedChars(c.Keywords);
     }
     const QString city = unlessAllOrBlank(c.City);
     const QString state = unlessAllOrBlank(c.State);
     const QString country = unlessAllOrBlank(c.Country);
     QString userName = field(c.UserName);
-    if (IsBlank(userName))
+    if (TextUtils::IsBlank(userName))
         userName.clear();
 
     return MessageWriter(MsgSearch)

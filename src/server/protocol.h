@@ -96,8 +96,6 @@ QByteArray FormatPrice(double price);
 QByteArray FormatUtcTime(const QTime& time);
 // The program's version: major, minor and revision joined by ".".
 QByteArray ProgramVersion();
-// True when the text is empty once blanks are trimmed.
-bool IsBlank(const QString& text);
 
 // --- Building messages -------------------------------------------------------------------
 

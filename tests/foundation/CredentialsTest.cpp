@@ -20,7 +20,7 @@ QByteArray keyText(int16_t page, int16_t element)
 QByteArray storedMaskedPassword()
 {
     return TextUtils::Base64Decode(
-        Reg::GetTextSetting(Reg::PlainName(Literals::SettingPassword)).toLatin1());
+        Reg::GetTextSetting(TextUtils::PlainText(Literals::SettingPassword)).toLatin1());
 }
 
 TEST(Credentials, KeyChoiceFollowsTheChecksum)
@@ -69,12 +69,13 @@ TEST(Credentials, RoundTripKeepsEveryPassword)
         Reg::SaveCredentials("ann", plain, "ann@example.com");
         const QByteArray masked = storedMaskedPassword();
         EXPECT_EQ(masked, Reg::MaskPassword(password, key));
-        EXPECT_FALSE(Reg::GetTextSetting(Reg::PlainName(Literals::SettingPassword)).contains('='));
+        EXPECT_FALSE(
+            Reg::GetTextSetting(TextUtils::PlainText(Literals::SettingPassword)).contains('='));
         const Reg::LoadedCredentials loaded = Reg::LoadCredentials();
         EXPECT_EQ(loaded.userName, "ann");
         EXPECT_EQ(loaded.password, plain) << password.size();
     }
-    EXPECT_EQ(Reg::GetTextSetting(Reg::PlainName(Literals::SettingEmail)), "ann@example.com");
+    EXPECT_EQ(Reg::GetTextSetting(TextUtils::PlainText(Literals::SettingEmail)), "ann@example.com");
 
     Reg::SaveCredentials("ann", CodePage::toUnicode(zeroMasking), "e");
     EXPECT_EQ(storedMaskedPassword()[1], '\0');
@@ -98,7 +99,7 @@ TEST(Credentials, UpperCaseStoredNameLoadsInLowerCase)
 {
     ScopedXdgHome home;
     Reg::SaveCredentials("ann", "secret1", "a@b.c");
-    Reg::SaveTextSetting(Reg::PlainName(Literals::SettingUserName), "ANN");
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingUserName), "ANN");
     const Reg::LoadedCredentials loaded = Reg::LoadCredentials();
     EXPECT_EQ(loaded.userName, "ann");
     EXPECT_EQ(loaded.password, "secret1");

@@ -3,6 +3,7 @@
 #include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
 #include "platform/Questions.h"
 #include "platform/ShellOpen.h"
@@ -191,7 +192,8 @@ TEST(CustomMsgBoxHelp, WithoutAnOpenerThePageGoesToTheShell)
 {
     ResetCustomMsgBoxGlobals();
     // A site-relative page is put on the program's web host; a full address stays as it is.
-    const QString site = Reg::PlainName(Literals::WebScheme) + Reg::PlainName(Literals::WebHost);
+    const QString site =
+        TextUtils::PlainText(Literals::WebScheme) + TextUtils::PlainText(Literals::WebHost);
     const struct
     {
         QString page;

@@ -2,6 +2,7 @@
 #include "foundation/Reg.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/SettingStore.h"
+#include "foundation/TextUtils.h"
 #include "platform/SettingsBackend.h"
 #include "ScopedXdgHome.h"
 
@@ -21,7 +22,7 @@ fs::perms fileMode(const QString& path)
 
 QString key(const char* scrambled)
 {
-    return Reg::PlainName(scrambled);
+    return TextUtils::PlainText(scrambled);
 }
 
 void store(const char* scrambledKey, const QString& text)

@@ -182,3 +182,25 @@ TEST(TextUtils, NewUniqueIdHasGuidShapeAndDoesNotRepeat)
     // Drawn back to back within one clock tick, yet all different.
     EXPECT_EQ(seen.size(), 1000);
 }
+
+TEST(TextUtils, BlankMeansSpacesAndTabsOnly)
+{
+    const struct
+    {
+        const char* text;
+        bool blank;
+    } cases[] = {{"", true},    {" ", true},     {"\t \t", true}, {" a ", false},
+                 {"\n", false}, {" \r ", false}, {"0", false},    {"\xA0", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsBlank(QString::fromLatin1(c.text)), c.blank) << c.text;
+        EXPECT_EQ(IsBlank(QByteArrayView(c.text)), c.blank) << c.text;
+    }
+    EXPECT_EQ(TrimBlanks(u"\t 7 \t"), u"7");
+    EXPECT_EQ(TrimBlanks(u" \n "), u"\n");
+}
+
+TEST(TextUtils, PlainTextReadsTheUnscrambledBytesInTheCodePage)
+{
+    // 0x80 is the euro sign in the code page, not U+0080.
+    EXPECT_EQ(PlainText(Scramble("caf\xE9 \x80").constData()), QString::fromUtf8("café €"));
+}

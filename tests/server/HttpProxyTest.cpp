@@ -15,17 +15,12 @@
 
 namespace {
 
-QString plain(const char* scrambled)
-{
-    return QString::fromLatin1(TextUtils::Unscramble(scrambled));
-}
-
 void storeSetting(const char* key, const QString& value)
 {
     SettingStore store;
-    store.setAppName(plain(Literals::SettingsAppName));
-    store.setSection(plain(Literals::SettingsSection));
-    store.setNamedSetting(plain(key), value);
+    store.setAppName(TextUtils::PlainText(Literals::SettingsAppName));
+    store.setSection(TextUtils::PlainText(Literals::SettingsSection));
+    store.setNamedSetting(TextUtils::PlainText(key), value);
 }
 
 class HttpProxy : public ::testing::Test

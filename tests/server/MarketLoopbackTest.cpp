@@ -1,6 +1,7 @@
 #include "foundation/Credentials.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "platform/Wait.h"
 #include "server/Login.h"
 #include "server/OnlineMode.h"
@@ -415,8 +416,9 @@ TEST_F(MarketLoopback, AutomatedSearchEmptiesTheResultsFirst)
 
 TEST_F(MarketLoopback, ProfileAndListeningPortComeFromTheSettings)
 {
-    Reg::SaveTextSetting(Reg::PlainName(Literals::SettingEmail), QStringLiteral("ann@example.org"));
-    Reg::SaveTextSetting(Reg::PlainName(Literals::SettingFax), QStringLiteral("555|1234"));
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingEmail),
+                         QStringLiteral("ann@example.org"));
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingFax), QStringLiteral("555|1234"));
     const protocol::UserProfile profile = protocol::LoadUserProfile();
     EXPECT_EQ(profile.Slot[0], QStringLiteral("ann"));
     EXPECT_EQ(profile.Slot[2], QStringLiteral("ann@example.org"));

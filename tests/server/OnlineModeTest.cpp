@@ -3,6 +3,7 @@
 #include "foundation/CustomMsgBox.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "server/ServerSettings.h"
 #include "ServerTestSupport.h"
 
@@ -30,7 +31,8 @@ protected:
     // The autostart setting, and whether the autostart entry exists.
     bool autostart() const
     {
-        const bool setting = Reg::GetBoolSetting(Reg::PlainName(Literals::SettingAutostart), false);
+        const bool setting =
+            Reg::GetBoolSetting(TextUtils::PlainText(Literals::SettingAutostart), false);
         const bool entry =
             QFile::exists(xdg.configPath() + QStringLiteral("/autostart/bazvin.desktop"));
         EXPECT_EQ(setting, entry);

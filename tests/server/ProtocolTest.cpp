@@ -152,6 +152,16 @@ TEST(Protocol, BuildsSearches)
     EXPECT_FALSE(BuildSearch(bad, false).has_value());
 }
 
+TEST(Protocol, CriteriaOfBlanksAreLeftOut)
+{
+    SearchCriteria c;
+    c.Title = QStringLiteral("\t ");
+    c.Category1 = QStringLiteral(" \t");
+    c.MinPrice = QStringLiteral("\t");
+    c.UserName = QStringLiteral("\t\t");
+    EXPECT_EQ(*BuildSearch(c, false), W("0~~~~~~~~~~~~~~~~~~~~"));
+}
+
 TEST(Protocol, BuildsPosts)
 {
     OwnListing l;

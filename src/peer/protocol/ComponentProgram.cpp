@@ -1,12 +1,13 @@
 #include "peer/protocol/ComponentProgram.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace ComponentProgram {
@@ -38,13 +39,9 @@ bool RegisterActivation(const QString& busName, const QString& executable)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     // Written whole or not at all: the bus may read the folder at any moment.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QString text = QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n")
                              .arg(busName, execArgument(QFileInfo(executable).absoluteFilePath()));
-    file.write(text.toUtf8());
-    return file.commit();
+    return AtomicFile::write(path, text.toUtf8());
 }
 
 bool UnregisterActivation(const QString& busName)

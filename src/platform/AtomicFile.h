@@ -1,0 +1,21 @@
+#pragma once
+
+// Writing a whole file at once: the bytes go to a temporary file beside the target, which
+// then replaces it, so a reader sees the old content or the new, never a part, and a
+// failure leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+namespace AtomicFile {
+
+enum class Access
+{
+    Shared,    // the usual mode of new files
+    OwnerOnly, // mode 0600 from the first byte written: files that hold account data
+};
+
+// Writes `bytes` and replaces `path`; false on any failure, a missing folder included.
+bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared);
+
+} // namespace AtomicFile
