@@ -20,7 +20,7 @@ const QString kBlank = QStringLiteral(" ");
 const QString kNoMatching = QStringLiteral("No matching listings found.");
 
 // The work buffer holds exactly the reply code/separators.
-bool isReply(const QByteArray& work, int code, int separators)
+bool isReply(const QByteArray& work, int code, qsizetype separators)
 {
     return MessageCode(work) == code && FieldCount(work) == separators;
 }
@@ -96,7 +96,7 @@ void onSearchReply(QByteArray& work)
             return;
         }
         if (code == protocol::ReplyOk) {
-            const int end = FieldEnd(work, 2);
+            const qsizetype end = FieldEnd(work, 2);
             ReadResultHeader(work.left(end));
             work.remove(0, end);
         }
@@ -106,7 +106,7 @@ void onSearchReply(QByteArray& work)
     }
 
     if (FieldCount(work) >= protocol::HitFieldCount) {
-        const int end = FieldEnd(work, protocol::HitFieldCount);
+        const qsizetype end = FieldEnd(work, protocol::HitFieldCount);
         const QByteArray record = work.left(end);
         work.remove(0, end);
         ReadListingRecord(record, automated);

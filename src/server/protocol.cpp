@@ -101,7 +101,7 @@ double LeadingNumber(const QByteArray& field)
         if (c != ' ' && c != '\t' && c != '\n')
             s += c;
 
-    int i = 0;
+    qsizetype i = 0;
     QByteArray number;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         number += s[i++];
@@ -120,7 +120,7 @@ double LeadingNumber(const QByteArray& field)
     if (!digits)
         return 0.0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-        int j = i + 1;
+        qsizetype j = i + 1;
         QByteArray exponent = "e";
         if (j < s.size() && (s[j] == '+' || s[j] == '-'))
             exponent += s[j++];
@@ -137,7 +137,7 @@ double LeadingNumber(const QByteArray& field)
 
 int16_t MessageCode(const QByteArray& message)
 {
-    const int end = message.indexOf(FieldSep);
+    const qsizetype end = message.indexOf(FieldSep);
     if (end < 0)
         return -1;
     const double code = RoundHalfEven(LeadingNumber(message.left(end)));
@@ -146,28 +146,27 @@ int16_t MessageCode(const QByteArray& message)
     return static_cast<int16_t>(code);
 }
 
-int16_t FieldCount(const QByteArray& message)
+qsizetype FieldCount(const QByteArray& message)
 {
-    const qsizetype count = message.count(FieldSep);
-    return static_cast<int16_t>(std::min<qsizetype>(count, std::numeric_limits<int16_t>::max()));
+    return message.count(FieldSep);
 }
 
-int16_t FieldEnd(const QByteArray& message, int n)
+qsizetype FieldEnd(const QByteArray& message, qsizetype n)
 {
-    int position = -1;
-    for (int i = 0; i < n; ++i) {
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < n; ++i) {
         position = message.indexOf(FieldSep, position + 1);
         if (position < 0)
             return 0;
     }
-    return static_cast<int16_t>(position + 1);
+    return position + 1;
 }
 
 QByteArray LastField(const QByteArray& message)
 {
     QByteArray last;
-    int start = 0;
-    for (int end = message.indexOf(FieldSep); end >= 0;
+    qsizetype start = 0;
+    for (qsizetype end = message.indexOf(FieldSep); end >= 0;
          start = end + 1, end = message.indexOf(FieldSep, start)) {
         if (end > start)
             last = message.mid(start, end - start);
@@ -432,9 +431,9 @@ Hit ReadHitRecord(const QByteArray& record)
     Hit hit;
     OwnListing& l = hit.Listing;
     ResultContact& c = hit.Contact;
-    int start = 0;
+    qsizetype start = 0;
     for (int index = 0; index < HitFieldCount; ++index) {
-        const int end = record.indexOf(FieldSep, start);
+        const qsizetype end = record.indexOf(FieldSep, start);
         const QByteArray field = end < 0 ? record.mid(start) : record.mid(start, end - start);
         if (field.isEmpty())
             return hit;
@@ -465,7 +464,7 @@ Hit ReadHitRecord(const QByteArray& record)
             l.Unit = text(field);
             break;
         case 8: {
-            const int suffix = field.indexOf(" | ");
+            const qsizetype suffix = field.indexOf(" | ");
             l.Description = text(suffix < 0 ? field : field.left(suffix));
             break;
         }

@@ -63,10 +63,11 @@ struct UserProfile
 // The number before the first separator (read as a received price, rounded half to even);
 // 0 when that part is empty; -1 when there is no separator or the number is out of range.
 int16_t MessageCode(const QByteArray& text);
-// The number of separators in the text.
-int16_t FieldCount(const QByteArray& text);
+// The number of separators in the text. Counts and positions are as wide as the buffer:
+// a hit record may be far longer than 32,767 bytes.
+qsizetype FieldCount(const QByteArray& text);
 // The 1-based position of the n-th separator; 0 when there are fewer.
-int16_t FieldEnd(const QByteArray& text, int n);
+qsizetype FieldEnd(const QByteArray& text, qsizetype n);
 // The last non-empty field followed by a separator, cut to 255 bytes; empty when none.
 QByteArray LastField(const QByteArray& text);
 

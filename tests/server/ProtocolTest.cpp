@@ -24,6 +24,10 @@ TEST(Protocol, TakesMessagesApart)
     }
     EXPECT_EQ(FieldEnd(W("ab~c~~"), 1), 3);
     EXPECT_EQ(FieldEnd(W("ab~c~~"), 3), 6);
+    const QByteArray many = QByteArray(70000, '\xFE') + QByteArray(40000, 'x') + '\xFE';
+    EXPECT_EQ(FieldCount(many), 70001);
+    EXPECT_EQ(FieldEnd(many, 70000), 70000);
+    EXPECT_EQ(FieldEnd(many, 70001), 110001);
 }
 
 TEST(Protocol, LastFieldIsTheLastNonEmptyTerminatedOne)

@@ -167,6 +167,25 @@ TEST_F(ReceiveStateMachine, SearchReplyInOnePieceTakesOneStepPerDrain)
                                      QStringLiteral("3 of 3 listings received.")}));
 }
 
+// Hit records far beyond 32,767 bytes are cut at their own last separator.
+TEST_F(ReceiveStateMachine, LongHitRecordsAreCutAtTheirOwnEnd)
+{
+    auto& shown = serverNeighbours().Shown;
+    const QByteArray longTitle(40000, 'T');
+    const QByteArray longerTitle(70000, 'L');
+    step(StateSearching, W("8~3~") + hitRecord(longTitle.constData()) +
+                             hitRecord(longerTitle.constData()) + hitRecord("After"));
+    EXPECT_EQ(serverGlobals().ExpectedResults, 3);
+    for (int i = 0; i < 3; ++i)
+        step(StateSearching, work());
+    EXPECT_EQ(state(), StateReady);
+    ASSERT_EQ(shown.Rows.size(), 3);
+    EXPECT_EQ(shown.Rows[0].Title.size(), 40000);
+    EXPECT_EQ(shown.Rows[1].Title.size(), 70000);
+    EXPECT_EQ(shown.Rows[2].Title, QStringLiteral("After"));
+    EXPECT_EQ(shown.Contacts[2].RemotePort, QStringLiteral("12000"));
+}
+
 TEST_F(ReceiveStateMachine, EmptySearchReplies)
 {
     auto& shown = serverNeighbours().Shown;
