@@ -110,6 +110,8 @@ void onSearchReply(QByteArray& work)
         const QByteArray record = work.left(end);
         work.remove(0, end);
         ReadListingRecord(record, automated);
+        if (g.ServerState == StateOffline) // the link closed while the hit was shown
+            return;
         if (g.ReceivedResults == g.ExpectedResults) {
             g.ServerState = StateReady;
             g.ServerWorkBuffer.clear();
@@ -229,6 +231,8 @@ void ReadListingRecord(const QByteArray& text, bool automated)
         n.AddSearchResultRow(hit.Listing);
         n.AddResultContact(hit.Contact);
     }
+    if (g.ServerState == StateOffline)
+        return;
     g.ReceivedResults += 1;
     ShowStatus(QStringLiteral("%1 of %2 listings received.")
                    .arg(g.ReceivedResults)

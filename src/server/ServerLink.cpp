@@ -14,6 +14,10 @@
 
 namespace {
 
+// Far above any real reply (a full search reply is a few hundred kilobytes). A server that
+// sends more is broken or hostile; holding all of it would only exhaust memory.
+constexpr qsizetype kMaxHeldBytes = 4 * 1024 * 1024;
+
 class ServerLinkObject : public QObject
 {
 public:
@@ -80,7 +84,8 @@ ServerLinkObject& link()
 void InitServerSocket()
 {
     QTcpSocket& socket = link().socket;
-    socket.setReadBufferSize(0); // take every arrival whole
+    // Every arrival is taken whole at once; the socket never holds more than the link would.
+    socket.setReadBufferSize(kMaxHeldBytes);
 }
 
 bool ConnectToServer()
@@ -149,6 +154,18 @@ bool ServerSocketConnected()
 void BufferServerData(const QByteArray& text)
 {
     auto& g = serverGlobals();
+    // Counted with what the state machine still waits on, so a server cannot grow the work
+    // buffer either; checked on arrival, so it holds while a drain waits in a question box.
+    const qsizetype held =
+        g.ServerReceiveBufferA.size() + g.ServerReceiveBufferB.size() + g.ServerWorkBuffer.size();
+    if (text.size() > kMaxHeldBytes - held) {
+        if (linkObject())
+            linkObject()->socket.abort(); // no goodbye to a flood
+        DisconnectFromServer();
+        ShowStatus(QStringLiteral(
+            "The server sent more than any reply can hold; the connection was closed."));
+        return;
+    }
     (g.ServerBufferSelector == 0 ? g.ServerReceiveBufferA : g.ServerReceiveBufferB) += text;
 }
 
