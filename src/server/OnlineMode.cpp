@@ -94,6 +94,7 @@ void GoOffline(bool withdrawAds, bool keepListener)
 
     showMode(false);
     RequestQueue::ClearRequestQueue();
+    RequestQueue::StopTimerQueue();
     if (withdrawAds && !g.ConnectAborted) {
         if (n.ActiveAdCount() > 0) {
             if (g.LoggedIn) {
@@ -119,6 +120,9 @@ void GoOffline(bool withdrawAds, bool keepListener)
     n.ClearSearchResults();
     g.WorkingOnline = false;
     g.LoggedIn = false;
+    // The login that withdrew the ads may have queued their re-announcement: drop it too.
+    RequestQueue::ClearRequestQueue();
+    RequestQueue::StopTimerQueue();
     CloseServerSocket();
     ShowStatus(QStringLiteral("Working Offline"));
     if (outer)

@@ -2,6 +2,7 @@
 
 #include "platform/Questions.h"
 #include "server/Login.h"
+#include "server/OnlineMode.h"
 #include "server/ServerGlobals.h"
 #include "server/ServerNeighbours.h"
 #include "server/ServerRequests.h"
@@ -64,6 +65,16 @@ int findWaiting(int16_t requestClass)
     return -1;
 }
 
+// A login or logout waiting or running: a new session request meets it and is dropped (a
+// login queued by a running login would only log in twice).
+bool hasSessionRequest()
+{
+    for (const RequestEntry& entry : g_queue.RequestQueueEntries)
+        if (entry.Class == ClassSession)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QueueState& queueState()
@@ -113,7 +124,7 @@ void EnqueueRequest(int16_t requestClass, int16_t operation)
             const int background = findWaiting(ClassBackground);
             entries.insert(background >= 0 ? background : entries.size(), entry);
         }
-    } else if (findWaiting(ClassSession) < 0) {
+    } else if (!hasSessionRequest()) {
         entries.insert(firstWaiting(), entry);
     }
     StartTimerQueue();
@@ -201,7 +212,9 @@ void OnTimerQueue()
     // run starts the timer again when it has ended.
     if (g_queue.RunningId != 0)
         return;
-    if (serverGlobals().WorkingOnline)
+    // Going offline keeps WorkingOnline while it withdraws the ads; nothing queued meanwhile
+    // may run (it empties the queue when it is done).
+    if (serverGlobals().WorkingOnline && !GoingOffline())
         RunNextRequest();
 }
 

@@ -299,6 +299,26 @@ TEST_F(MarketLoopback, GoingOfflineWithAdsWithdrawsThem)
     EXPECT_TRUE(queueState().RequestQueueEntries.isEmpty());
 }
 
+// The login that withdraws the ads sees a new address and queues their re-announcement: that
+// work is dropped too, and nothing is announced while or after going offline.
+TEST_F(MarketLoopback, GoingOfflineAfterANewAddressLeavesTheQueueEmpty)
+{
+    auto& g = serverGlobals();
+    g.OwnAddress = QStringLiteral("10.9.9.9");
+    setOwnListings({listing("Bike"), listing("Lamp")});
+    g.WorkingOnline = true;
+    GoOffline(true, false);
+    EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1, 14, 12}));
+    EXPECT_TRUE(queueState().RequestQueueEntries.isEmpty());
+    EXPECT_TRUE(queueState().PendingPosts.isEmpty());
+    EXPECT_FALSE(TimerQueueActive());
+
+    g.WorkingOnline = true; // a later return online finds nothing left to run
+    pumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1, 14, 12}));
+    EXPECT_TRUE(market.listings().isEmpty());
+}
+
 TEST_F(MarketLoopback, GoingOfflineWithoutAdsTalksToNobody)
 {
     serverGlobals().WorkingOnline = true;

@@ -17,10 +17,14 @@ protected:
         r.LoginToServer = [this] {
             ran << QStringLiteral("login");
             serverGlobals().LoggedIn = loginSucceeds;
+            if (duringSession)
+                std::exchange(duringSession, nullptr)();
         };
         r.SayGoodbye = [this] {
             ran << QStringLiteral("logout");
             serverGlobals().LoggedIn = false;
+            if (duringSession)
+                std::exchange(duringSession, nullptr)();
         };
         r.SearchListings = [this](SearchCriteria& c) {
             ran << QStringLiteral("search ") + c.Keywords;
@@ -71,6 +75,7 @@ protected:
     QStringList ran;
     bool loginSucceeds = true;
     std::function<void()> duringRun;
+    std::function<void()> duringSession; // inside a running login or logout
 };
 
 } // namespace
@@ -178,6 +183,30 @@ TEST_F(RequestQueuePump, RequestsQueuedDuringARunStayQueued)
     EXPECT_EQ(queueState().CurrentSearch.Keywords, QStringLiteral("later"));
     drain();
     EXPECT_EQ(ran, (QStringList{"search running", "search later", "logout"}));
+}
+
+// The running login or logout is the waiting session request a new login meets.
+TEST_F(RequestQueuePump, ALoginQueuedWhileASessionRequestRunsChangesNothing)
+{
+    QueuePostListing(QStringLiteral("a"));
+    OnTimerQueue(); // puts the login in front
+    QList<int16_t> duringLogin;
+    duringSession = [&] {
+        QueueLogin();
+        duringLogin = operations();
+    };
+    OnTimerQueue();
+    EXPECT_EQ(duringLogin, (QList<int16_t>{OpLogin, OpPostListing}));
+    OnTimerQueue(); // the post, then the logout is queued
+    QList<int16_t> duringLogout;
+    duringSession = [&] {
+        QueueLogin();
+        duringLogout = operations();
+    };
+    OnTimerQueue();
+    EXPECT_EQ(duringLogout, QList<int16_t>{OpLogout});
+    EXPECT_TRUE(operations().isEmpty());
+    EXPECT_EQ(ran, (QStringList{"login", "post a", "logout"}));
 }
 
 TEST_F(RequestQueuePump, ClearingDuringARunLeavesTheNewQueueAlone)
