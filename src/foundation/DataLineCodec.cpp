@@ -307,6 +307,38 @@ QByteArray encodeLine(const QList<Field>& fields)
     return out;
 }
 
+namespace {
+
+// Copies a file with bad lines beside it as "<file>.bad", or "<file>.bad2", "<file>.bad3"
+// ... when an earlier copy holds something else: no copy is ever replaced. A copy that
+// already holds these bytes serves again. Empty when no copy could be made.
+QString keepCopy(const QString& path, const QByteArray& bytes)
+{
+    constexpr int kMostCopies = 100;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const QString copy = path + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : "");
+        QFile earlier(copy);
+        if (earlier.exists()) {
+            if (earlier.open(QIODevice::ReadOnly) && earlier.size() == bytes.size() &&
+                earlier.readAll() == bytes)
+                return copy;
+            continue;
+        }
+        QFile out(copy);
+        if (!out.open(QIODevice::NewOnly | QIODevice::WriteOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            continue;
+        if (out.write(bytes) == bytes.size() && out.flush())
+            return copy;
+        out.close();
+        out.remove();
+        return QString();
+    }
+    return QString();
+}
+
+} // namespace
+
 ReadResult readFile(const QString& path)
 {
     ReadResult result;
@@ -325,12 +357,8 @@ ReadResult readFile(const QString& path)
             result.badLines.append(std::move(line));
         }
     }
-    if (!result.badLines.isEmpty()) {
-        const QString copy = path + QStringLiteral(".bad");
-        QFile::remove(copy);
-        if (QFile::copy(path, copy))
-            result.keptCopy = copy;
-    }
+    if (!result.badLines.isEmpty())
+        result.keptCopy = keepCopy(path, bytes);
     return result;
 }
 

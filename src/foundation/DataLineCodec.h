@@ -78,7 +78,8 @@ struct ReadResult
 };
 
 // Reads a data file. Bad lines are reported (logged with the file and line number) and
-// left out; the file itself is kept as it is and copied beside it as "<file>.bad", so a
+// left out; the file itself is kept as it is and copied beside it as "<file>.bad" (an
+// earlier copy that holds other bytes is never replaced: the next free "<file>.badN"), so a
 // reader that later writes the file back loses nothing of the user's.
 ReadResult readFile(const QString& path);
 

@@ -67,11 +67,10 @@ ReferenceRecords<Entry> readRecords(const QByteArray& bytes, Parse parse)
     ReferenceRecords<Entry> result;
     for (const DataLineCodec::Line& line : DataLineCodec::parseLines(bytes)) {
         const std::optional<Entry> entry = line.ok() ? parse(line.fields) : std::optional<Entry>();
-        if (!entry) {
-            result.complete = false;
-            break;
-        }
-        result.records.append(*entry);
+        if (entry)
+            result.records.append(*entry);
+        else
+            result.badLines.append(line.number);
     }
     return result;
 }

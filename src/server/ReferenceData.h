@@ -41,14 +41,14 @@ struct ReferenceTables
 ReferenceTables& referenceTables();
 void resetReferenceTables();
 
-// The records of a reference file's bytes, in file order, up to the first line that does
-// not give its items (a line that does not parse, a missing or extra item, a number that is
-// none or does not fit its field). `complete` is false when such a line stopped the reading.
+// The records of a reference file's bytes, in file order. A line that does not give its
+// items (a line that does not parse, a missing or extra item, a number that is none or does
+// not fit its field) is skipped, and the lines after it are still read.
 template <typename Entry>
 struct ReferenceRecords
 {
     QList<Entry> records;
-    bool complete = true;
+    QList<int> badLines; // the numbers (from 1) of the lines skipped
 };
 
 ReferenceRecords<CategoryEntry> ReadCategoryRecords(const QByteArray& bytes);

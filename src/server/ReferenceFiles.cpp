@@ -2,6 +2,7 @@
 
 #include "foundation/CustomMsgBox.h"
 #include "foundation/Reg.h"
+#include "foundation/ShowStatus.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "server/Http.h"
@@ -11,6 +12,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -26,10 +28,26 @@ QString backupName(const QString& name)
     return QStringLiteral("old") + name;
 }
 
-// Reads `name` into `table` (emptied first, one empty element at the end). A
-// file that cannot be read is restored once from its backup; without one the
-// user chooses between a new download (false) and going on with what could be
-// read (true).
+// Tells the user which lines of a reference file were left out.
+void reportSkippedLines(const QString& name, const QList<int>& lines)
+{
+    if (lines.size() == 1) {
+        ShowStatus(QStringLiteral("Skipped line %1 of the reference file %2: it could not be read.")
+                       .arg(lines.first())
+                       .arg(name));
+        return;
+    }
+    ShowStatus(QStringLiteral("Skipped %1 lines of the reference file %2, the first at line %3: "
+                              "they could not be read.")
+                   .arg(lines.size())
+                   .arg(name)
+                   .arg(lines.first()));
+}
+
+// Reads `name` into `table` (emptied first, one empty element at the end). A line that
+// cannot be read is skipped and reported, and the rest loads. A file that cannot be opened,
+// or that gives no record but bad lines, is restored once from its backup; without one the
+// user chooses between a new download (false) and going on with what could be read (true).
 template <typename Entry, typename Reader>
 bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
 {
@@ -39,15 +57,17 @@ bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
     for (;;) {
         table = {Entry{}};
         QFile file(path);
-        bool complete = false;
+        bool usable = false;
         if (file.open(QIODevice::ReadOnly)) {
             const ReferenceRecords<Entry> read = readRecords(file.readAll());
             file.close();
             table = read.records;
             table.append(Entry{});
-            complete = read.complete;
+            usable = !read.records.isEmpty() || read.badLines.isEmpty();
+            if (usable && !read.badLines.isEmpty())
+                reportSkippedLines(name, read.badLines);
         }
-        if (complete)
+        if (usable)
             return true;
         if (!restored && QFile::exists(backup)) {
             QFile::remove(path);
@@ -64,6 +84,27 @@ bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
     }
 }
 
+// Copies the current file over its backup; the older backup is replaced only once the new
+// copy is whole.
+bool replaceBackup(const QString& path, const QString& backup)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile copy(backup);
+    if (!copy.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 kBlock = 64 * 1024;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(kBlock);
+        if (block.isEmpty() || copy.write(block) != block.size()) {
+            copy.cancelWriting();
+            return false;
+        }
+    }
+    return copy.commit();
+}
+
 } // namespace
 
 void SetCustomCategoriesLoader(std::function<void()> loader)
@@ -77,9 +118,7 @@ bool DownloadReferenceFile(const QString& name)
     if (QFile::exists(path)) {
         // The copy goes only once its backup is safe: without one, a failed fetch would
         // leave no reference data at all.
-        const QString backup = ProgramFolder::file(backupName(name));
-        QFile::remove(backup);
-        if (!QFile::copy(path, backup))
+        if (!replaceBackup(path, ProgramFolder::file(backupName(name))))
             return false;
         QFile::remove(path);
     }

@@ -123,6 +123,26 @@ TEST(DataLineCodec, BadLineInTheMiddleIsSkippedAndTheFileKept)
     EXPECT_FALSE(readFile(dir.filePath("missing.dat")).opened);
 }
 
+TEST(DataLineCodec, KeptCopyNeverReplacesAnEarlierOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("listings.dat");
+    const QByteArray first = "\"a\",1\r\n\"broken\r\n";
+    const QByteArray second = "\"b\",2\r\n\"broken again\r\n";
+    TestFiles::write(path, first);
+    const QString firstCopy = readFile(path).keptCopy;
+    EXPECT_EQ(firstCopy, path + ".bad");
+    // The same file read again needs no second copy.
+    EXPECT_EQ(readFile(path).keptCopy, firstCopy);
+
+    TestFiles::write(path, second);
+    const QString secondCopy = readFile(path).keptCopy;
+    EXPECT_NE(secondCopy, firstCopy);
+    EXPECT_FALSE(secondCopy.isEmpty());
+    EXPECT_EQ(TestFiles::read(firstCopy), first);
+    EXPECT_EQ(TestFiles::read(secondCopy), second);
+}
+
 TEST(DataLineCodec, WriteFileReplacesTheWholeFile)
 {
     QTemporaryDir dir;

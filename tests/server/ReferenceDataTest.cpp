@@ -7,7 +7,7 @@ TEST(ReferenceData, CategoriesInFileOrder)
 {
     const auto read = ReadCategoryRecords("1,\"Vehicles\",0\r\n2,\"Cars, vans\",1\r\n"
                                           "3,\"The \"\"best\"\" caf\xe9\",1\r\n");
-    EXPECT_TRUE(read.complete);
+    EXPECT_TRUE(read.badLines.isEmpty());
     ASSERT_EQ(read.records.size(), 3);
     EXPECT_EQ(read.records[1].ID, 2);
     EXPECT_EQ(read.records[1].Name, "Cars, vans");
@@ -18,19 +18,19 @@ TEST(ReferenceData, CategoriesInFileOrder)
 TEST(ReferenceData, RegionsAndCountries)
 {
     const auto regions = ReadRegionRecords("\"Ontario\",2,\"ON\"\r\n\"Texas\",1,\"TX\"\r\n");
-    ASSERT_TRUE(regions.complete);
+    ASSERT_TRUE(regions.badLines.isEmpty());
     ASSERT_EQ(regions.records.size(), 2);
     EXPECT_EQ(regions.records[0].Name, "Ontario");
     EXPECT_EQ(regions.records[0].CountryNo, 2);
     EXPECT_EQ(regions.records[0].Code, "ON");
     const auto countries = ReadCountryRecords("\"United States\",1\r\n\"Canada\",2\r\n");
-    ASSERT_TRUE(countries.complete);
+    ASSERT_TRUE(countries.badLines.isEmpty());
     ASSERT_EQ(countries.records.size(), 2);
     EXPECT_EQ(countries.records[1].Name, "Canada");
     EXPECT_EQ(countries.records[1].CountryNo, 2);
 }
 
-TEST(ReferenceData, ReadingStopsAtTheFirstBadLine)
+TEST(ReferenceData, BadLineIsSkippedTheRestReads)
 {
     const QByteArray good = "1,\"A\",0\r\n2,\"B\",1\r\n";
     const QByteArray bad[] = {
@@ -42,16 +42,20 @@ TEST(ReferenceData, ReadingStopsAtTheFirstBadLine)
     };
     for (const QByteArray& line : bad) {
         const auto read = ReadCategoryRecords(good + line + "4,\"D\",0\r\n");
-        EXPECT_FALSE(read.complete) << line.constData();
-        EXPECT_EQ(read.records.size(), 2) << line.constData();
+        EXPECT_EQ(read.badLines, QList<int>{3}) << line.constData();
+        ASSERT_EQ(read.records.size(), 3) << line.constData();
+        EXPECT_EQ(read.records[2].Name, "D") << line.constData();
     }
-    EXPECT_FALSE(ReadCountryRecords("\"Big\",40000\r\n").complete); // not 16 bits
+    const auto big = ReadCountryRecords("\"Big\",40000\r\n\"Small\",4\r\n"); // not 16 bits
+    EXPECT_EQ(big.badLines, QList<int>{1});
+    ASSERT_EQ(big.records.size(), 1);
+    EXPECT_EQ(big.records[0].Name, "Small");
 }
 
 TEST(ReferenceData, EmptyFileGivesNoRecords)
 {
     const auto read = ReadRegionRecords("");
-    EXPECT_TRUE(read.complete);
+    EXPECT_TRUE(read.badLines.isEmpty());
     EXPECT_TRUE(read.records.isEmpty());
     resetReferenceTables();
     EXPECT_EQ(referenceTables().Regions.size(), 1);

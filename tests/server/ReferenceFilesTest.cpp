@@ -4,6 +4,7 @@
 #include "server/ReferenceFiles.h"
 
 #include "foundation/Reg.h"
+#include "foundation/ShowStatus.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "ScopedSettingsFolder.h"
@@ -38,6 +39,7 @@ protected:
     {
         resetServerGlobals();
         resetReferenceTables();
+        ClearStatusPanelTexts();
         Reg::SaveReferenceDate(QString());
         ASSERT_TRUE(web.start());
         WebServerAddress::use(web.port());
@@ -134,7 +136,7 @@ TEST_F(ReferenceFiles, CancelledFetchKeepsThePreviousCopy)
     EXPECT_FALSE(QFile::exists(local("old" + regions)));
 }
 
-TEST_F(ReferenceFiles, BadLineRestoresTheBackup)
+TEST_F(ReferenceFiles, BadLineIsSkippedAndReportedTheRestLoads)
 {
     QByteArray damaged;
     for (int i = 1; i <= 5; ++i)
@@ -146,23 +148,43 @@ TEST_F(ReferenceFiles, BadLineRestoresTheBackup)
     EXPECT_TRUE(LoadCategories());
     EXPECT_TRUE(answers.asked().isEmpty());
     const QList<CategoryEntry>& table = referenceTables().ServerCategories;
-    ASSERT_EQ(table.size(), 4);
-    EXPECT_EQ(table[0].Name, "Vehicles");
-    EXPECT_EQ(table[2].Name, "Homes");
-    EXPECT_EQ(TestFiles::read(local(categories)), kCategories);
-    EXPECT_FALSE(QFile::exists(local("old" + categories)));
+    ASSERT_EQ(table.size(), 7);
+    EXPECT_EQ(table[4].ID, 5);
+    EXPECT_EQ(table[5].Name, "After");
+    EXPECT_TRUE(table[6].Name.isEmpty());
+    EXPECT_EQ(StatusPanelText(1),
+              "Skipped line 6 of the reference file " + categories + ": it could not be read.");
+    // Neither the file nor its backup is touched.
+    EXPECT_EQ(TestFiles::read(local(categories)), damaged);
+    EXPECT_EQ(TestFiles::read(local("old" + categories)), kCategories);
+
+    TestFiles::write(local(regions), "\"A\",1,\"a\"\r\nx\r\n\"B\",1,\"b\"\r\n\"C\",y,\"c\"\r\n");
+    EXPECT_TRUE(LoadRegions());
+    EXPECT_EQ(referenceTables().Regions.size(), 3);
+    EXPECT_EQ(StatusPanelText(1), "Skipped 2 lines of the reference file " + regions +
+                                      ", the first at line 2: they could not be read.");
 }
 
-TEST_F(ReferenceFiles, BadLineWithoutBackupAsks)
+TEST_F(ReferenceFiles, FileWithNothingReadableIsRestoredOrAsks)
 {
-    TestFiles::write(local(regions), "\"Ontario\",2,\"ON\"\r\n\"Texas\",x,\"TX\"\r\n");
+    // An error page, say, where the regions should be: no line of it is a record.
+    const QByteArray page = "<html>\r\n<body>Not Found</body>\r\n</html>\r\n";
+    TestFiles::write(local(regions), page);
+    TestFiles::write(local("old" + regions), kRegions);
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadRegions());
+        EXPECT_TRUE(answers.asked().isEmpty()) << "the backup is restored silently";
+        EXPECT_EQ(referenceTables().Regions.size(), 3);
+        EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
+        EXPECT_FALSE(QFile::exists(local("old" + regions)));
+    }
+    TestFiles::write(local(regions), page);
     {
         Questions::ScriptedAnswers answers({Questions::Cancel});
         EXPECT_TRUE(LoadRegions());
         EXPECT_EQ(answers.asked().size(), 1);
-        // Going on with what could be read.
-        ASSERT_EQ(referenceTables().Regions.size(), 2);
-        EXPECT_EQ(referenceTables().Regions[0].Code, "ON");
+        ASSERT_EQ(referenceTables().Regions.size(), 1);
     }
     Questions::ScriptedAnswers answers({Questions::Retry});
     EXPECT_FALSE(LoadRegions());
@@ -190,6 +212,19 @@ TEST_F(ReferenceFiles, RetryFetchesAgainAndKeepsOneBackup)
     EXPECT_EQ(fetchesOf(regions), 2);
     EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
     EXPECT_EQ(TestFiles::read(local("old" + regions)), kRegions);
+}
+
+TEST_F(ReferenceFiles, OlderBackupKeptUntilTheNewCopyIsMade)
+{
+    installAllFiles();
+    TestFiles::write(local("old" + regions), "an older backup");
+    // A copy that cannot be read: the new backup cannot be made.
+    QFile::remove(local(regions));
+    ASSERT_TRUE(QDir(ProgramFolder::path()).mkdir(regions));
+    Questions::ScriptedAnswers answers({});
+    EXPECT_FALSE(DownloadReferenceFile(regions));
+    EXPECT_EQ(TestFiles::read(local("old" + regions)), "an older backup");
+    EXPECT_EQ(fetchesOf(regions), 0);
 }
 
 TEST_F(ReferenceFiles, NoFetchWithoutABackup)
