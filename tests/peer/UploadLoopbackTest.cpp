@@ -202,3 +202,28 @@ TEST(UploadLoopback, BazvinUploadFrontKeepsItsOwnValues)
     EXPECT_TRUE(waitFor([&] { return peer.socket.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(object.readyToClose(), EndStatusBusy);
 }
+
+TEST(UploadLoopback, PeerGoneBeforeForceAcceptEndsAsPeerClosed)
+{
+    CUpLoad upload;
+    upload.InitSocket();
+    ASSERT_TRUE(upload.Listen());
+    QSignalSpy accepted(&upload, &CUpLoad::Accepted);
+    QSignalSpy connected(&upload, &CUpLoad::Connected);
+    {
+        Peer peer(upload.ListeningPort);
+        ASSERT_TRUE(waitFor([&] { return accepted.count() == 1; }));
+        peer.socket.disconnectFromHost();
+        ASSERT_TRUE(
+            waitFor([&] { return peer.socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
+    // The pending connection has seen the close by the time the host takes it over.
+    Wait::pumpFor(200);
+    upload.ForceAccept();
+    EXPECT_FALSE(upload.isListening());
+    EXPECT_TRUE(waitFor([&] { return upload.ReadyToClose == EndStatusPeerClosed; }));
+    // The host goes on as after any take-over; the greeting has nobody to go to.
+    EXPECT_TRUE(waitFor([&] { return connected.count() == 1; }));
+    EXPECT_FALSE(upload.Upload());
+    EXPECT_EQ(upload.ReadyToClose, EndStatusPeerClosed);
+}

@@ -23,6 +23,10 @@ TcpPeerLink::TcpPeerLink(QTcpSocket* socket, QObject* parent) : PeerLink(parent)
     // Data that came with the connection, before anyone listened.
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &TcpPeerLink::onReadyRead, Qt::QueuedConnection);
+    // A peer that left while its connection waited to be taken over: its close was reported
+    // before anyone listened, so it is reported again, after any data it left behind.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        QMetaObject::invokeMethod(this, &TcpPeerLink::onGone, Qt::QueuedConnection);
 }
 
 TcpPeerLink::~TcpPeerLink()

@@ -15,7 +15,7 @@ class TcpPeerLink : public PeerLink
 public:
     static constexpr qint64 HighWater = 64 * 1024;
 
-    // Takes over `socket`, which must be connected.
+    // Takes over `socket`; when its peer has already left, peerClosed follows at once.
     explicit TcpPeerLink(QTcpSocket* socket, QObject* parent = nullptr);
     ~TcpPeerLink() override;
 
