@@ -189,6 +189,10 @@ TEST(UploadServing, RefusedOrEmptyListingsCloseWithAborted)
     for (const QByteArray& listing : listings) {
         for (const char* code : {"111", "100"}) {
             Serving s;
+            if (QByteArray(code) == "100") {
+                s.link->arrive("111Red bike\\");
+                s.link->sent.clear();
+            }
             s.link->arrive(code + listing);
             EXPECT_TRUE(s.link->sent.isEmpty()) << listing.constData();
             EXPECT_EQ(s.link->ownCloses, 1) << listing.constData();

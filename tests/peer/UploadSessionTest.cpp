@@ -2,10 +2,12 @@
 
 #include "peer/protocol/PeerProtocol.h"
 #include "peer/upload/CUpLoad.h"
+#include "support/TestFiles.h"
 #include "UploadScriptedLink.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -20,7 +22,7 @@ struct Session
 
 } // namespace
 
-TEST(UploadSession, GreetsReadyOrBusyAndAnswersEveryHello)
+TEST(UploadSession, GreetsReadyOrBusy)
 {
     Session s;
     ASSERT_TRUE(s.upload.Upload());
@@ -29,24 +31,90 @@ TEST(UploadSession, GreetsReadyOrBusyAndAnswersEveryHello)
     EXPECT_EQ(s.upload.FileLengthBytes, 1);
     EXPECT_EQ(s.upload.FolderLengthBytes, 1);
     EXPECT_EQ(s.upload.FileProgressBytes, 0);
-
     s.link->arrive("106alice");
-    s.link->arrive("106bob");
-    EXPECT_EQ(s.link->sent, (QList<QByteArray>{"500", "206", "206"}));
-    EXPECT_EQ(s.upload.UserName, QByteArray("bob"));
+    EXPECT_EQ(s.link->sent, (QList<QByteArray>{"500", "206"}));
+    EXPECT_EQ(s.upload.UserName, QByteArray("alice"));
 
     Session busy;
     busy.upload.ReadyToClose = EndStatusBusy; // what Queue does
     ASSERT_TRUE(busy.upload.Upload());
     EXPECT_EQ(busy.link->sent, QList<QByteArray>{"501"});
-    busy.link->arrive("106carol"); // messages are not checked against the greeting
-    EXPECT_EQ(busy.lastSent(), QByteArray("206"));
     busy.link->peerCloses();
     EXPECT_EQ(busy.upload.ReadyToClose, EndStatusBusy);
 
     Session gone;
     gone.link->connected = false;
     EXPECT_FALSE(gone.upload.Upload());
+}
+
+TEST(UploadSession, OpeningMessagesAreTakenOnlyWhereTheExchangeExpectsThem)
+{
+    QTemporaryDir root;
+    TestFiles::write(root.path() + "/Lamp/lamp.txt", "light");
+    enum Greeting
+    {
+        None,
+        Ready,
+        Busy
+    };
+    struct Case
+    {
+        const char* what;
+        Greeting greeting;
+        QList<QByteArray> arrivals;
+        QList<QByteArray> answers; // what the session sends after its greeting
+        QByteArray userName;
+        int chatAsks;
+    };
+    const Case cases[] = {
+        {"hello before the greeting", None, {"106bob"}, {}, {}, 0},
+        {"hello after ServerBusy", Busy, {"106bob"}, {}, {}, 0},
+        {"second hello", Ready, {"106bob", "106eve"}, {"206"}, "bob", 0},
+        {"query before hello", Ready, {"111Lamp\\"}, {}, {}, 0},
+        {"request before the query", Ready, {"106bob", "100Lamp\\"}, {"206"}, "bob", 0},
+        {"second query",
+         Ready,
+         {"106bob", "111Lamp\\", "111Lamp\\"},
+         {"206", "2020000000005"},
+         "bob",
+         0},
+        {"second request",
+         Ready,
+         {"106bob", "111Lamp\\", "100Lamp\\", "100Lamp\\"},
+         {"206", "2020000000005", "2000000000050001lamp.txt"},
+         "bob",
+         0},
+        {"chat before hello", Ready, {"800Lamp\\"}, {}, {}, 0},
+        {"chat during a download",
+         Ready,
+         {"106bob", "111Lamp\\", "800Lamp\\"},
+         {"206", "2020000000005"},
+         "bob",
+         0},
+        {"second chat request", Ready, {"106bob", "800Lamp\\", "800Lamp\\"}, {"206"}, "bob", 1},
+        {"probe after hello", Ready, {"106bob", "108"}, {"206"}, "bob", 0},
+        {"hello after a probe", Ready, {"108", "106eve"}, {"208"}, "Listening...", 0},
+        {"query after a probe", Ready, {"108", "111Lamp\\"}, {"208"}, "Listening...", 0},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.upload.LocalPath = root.path() + "/";
+        QSignalSpy asking(&s.upload, &CUpLoad::AskingToChat);
+        if (c.greeting == Busy)
+            s.upload.ReadyToClose = EndStatusBusy;
+        if (c.greeting != None) {
+            ASSERT_TRUE(s.upload.Upload());
+            s.link->sent.removeFirst();
+        }
+        for (const QByteArray& arrival : c.arrivals)
+            s.link->arrive(arrival);
+        EXPECT_EQ(s.link->sent, c.answers) << c.what;
+        EXPECT_EQ(s.upload.UserName, c.userName) << c.what;
+        EXPECT_EQ(asking.count(), c.chatAsks) << c.what;
+        EXPECT_EQ(s.link->ownCloses, 0) << c.what;
+        EXPECT_EQ(s.upload.ReadyToClose, c.greeting == Busy ? EndStatusBusy : EndStatusRunning)
+            << c.what;
+    }
 }
 
 TEST(UploadSession, PeerClosingSetsTheStatusByTheTable)
@@ -78,6 +146,8 @@ TEST(UploadSession, PeerClosingSetsTheStatusByTheTable)
 TEST(UploadSession, ListenProbePassesOnlyFromTheSameAddress)
 {
     Session same;
+    ASSERT_TRUE(same.upload.Upload());
+    same.link->sent.clear();
     same.link->arrive("108");
     EXPECT_EQ(same.lastSent(), QByteArray("208"));
     EXPECT_TRUE(same.upload.ListenTest);
@@ -88,6 +158,8 @@ TEST(UploadSession, ListenProbePassesOnlyFromTheSameAddress)
 
     Session other;
     other.link->peer = QStringLiteral("127.0.0.2");
+    ASSERT_TRUE(other.upload.Upload());
+    other.link->sent.clear();
     other.link->arrive("108");
     EXPECT_TRUE(other.link->sent.isEmpty());
     EXPECT_FALSE(other.upload.ListenTest);
@@ -99,6 +171,8 @@ TEST(UploadSession, ChatWhileBusyIsRefusedWithoutAskingTheHost)
     Session s;
     s.upload.ChatInProgress = true;
     QSignalSpy asking(&s.upload, &CUpLoad::AskingToChat);
+    ASSERT_TRUE(s.upload.Upload());
+    s.link->arrive("106bob");
     s.link->arrive("800Red bike\\");
     EXPECT_EQ(s.lastSent(), QByteArray("902User is busy. Please try again later."));
     EXPECT_EQ(s.upload.CurrentFile, QStringLiteral("Chat Declined"));
@@ -116,6 +190,7 @@ TEST(UploadSession, ChatRelaysThePeersMessages)
     QSignalSpy rescinded(&s.upload, &CUpLoad::RescindedTyping);
     QSignalSpy ended(&s.upload, &CUpLoad::ChatDisconnected);
 
+    ASSERT_TRUE(s.upload.Upload());
     // Chat messages before a chat request are not the peer's to send.
     s.link->arrive("901early\xFE");
     s.link->arrive("906");

@@ -110,8 +110,12 @@ bool CUpLoad::Upload()
     FolderLengthBytes = 1;
     ListenTest = false;
     CloseSourceFile();
-    return sendMessage(PeerProtocol::message(ReadyToClose == EndStatusBusy ? Code::ServerBusy
-                                                                           : Code::ServerReady));
+    const bool busy = ReadyToClose == EndStatusBusy;
+    if (!sendMessage(PeerProtocol::message(busy ? Code::ServerBusy : Code::ServerReady)))
+        return false;
+    if (m_phase == Phase::NotGreeted)
+        m_phase = busy ? Phase::GreetedBusy : Phase::Greeted;
+    return true;
 }
 
 void CUpLoad::onArrival(const QByteArray& arrival)
@@ -121,14 +125,23 @@ void CUpLoad::onArrival(const QByteArray& arrival)
     const PeerProtocol::Arrival message = PeerProtocol::readArrival(arrival);
     switch (static_cast<Code>(message.code)) {
     case Code::UserHello:
+        if (m_phase != Phase::Greeted)
+            break;
         UserName = message.payload;
-        sendMessage(PeerProtocol::message(Code::UserAccepted));
+        if (sendMessage(PeerProtocol::message(Code::UserAccepted)))
+            m_phase = Phase::Introduced;
         break;
     case Code::FolderQuery:
+        if (m_phase != Phase::Introduced)
+            break;
+        m_phase = Phase::Summarised;
         listing = message.payload;
         SendFolderSummary();
         break;
     case Code::FolderRequest:
+        if (m_phase != Phase::Summarised)
+            break;
+        m_phase = Phase::Serving;
         listing = message.payload;
         SendFileHeader();
         break;
@@ -155,6 +168,9 @@ void CUpLoad::onArrival(const QByteArray& arrival)
         advanceToNextFile();
         break;
     case Code::ListenProbe:
+        if (m_phase != Phase::Greeted)
+            break;
+        m_phase = Phase::Serving;
         if (m_link && m_link->localAddress() == m_link->peerAddress()) {
             ListenTest = true;
             UserName = PeerProtocol::ProbeUserName;
@@ -164,6 +180,9 @@ void CUpLoad::onArrival(const QByteArray& arrival)
         }
         break;
     case Code::ChatRequest:
+        if (m_phase != Phase::Introduced)
+            break;
+        m_phase = Phase::Serving;
         if (ChatInProgress) {
             SendChatRejection(PeerProtocol::BusyRefusalText);
             break;

@@ -5,6 +5,11 @@
 // the peer, answers each of the peer's messages (the listing, its files, the listener
 // probe, chat), carries its host's chat sends and reports how it ended in ReadyToClose.
 //
+// Each opening message of the peer is acted on only at the point of the exchange that
+// expects it (UserHello and ListenProbe after the greeting, FolderQuery and ChatRequest
+// after UserHello, FolderRequest after the summary); the file and chat messages only once
+// a file has been announced or a chat asked for. Anything else is ignored.
+//
 // The session runs wholly on its thread's event loop. A file is streamed in pieces of
 // BufferSize bytes until the link refuses more, and resumes at the link's readyToSend, so
 // the peer's messages, its close and the host's calls are handled between pieces.
@@ -113,6 +118,17 @@ private:
     void chatSendFailed();
     void closeConnection();
 
+    // Where the exchange stands, for the opening messages.
+    enum class Phase
+    {
+        NotGreeted,  // before Upload
+        GreetedBusy, // ServerBusy sent: the peer has nothing more to ask
+        Greeted,     // ServerReady sent: UserHello or ListenProbe expected
+        Introduced,  // UserAccepted sent: FolderQuery or ChatRequest expected
+        Summarised,  // FolderSummary sent: FolderRequest expected
+        Serving,     // the files of the listing, or a chat, or a probe: no opening message
+    };
+
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_pending;
     PeerLink* m_link = nullptr;
@@ -120,7 +136,8 @@ private:
     QString m_listingFolder;      // the folder of the last listing taken
     bool m_headerSent = false;    // a FileHeader awaits SendFile, SkipFile or FileReceived
     bool m_fileRequested = false; // SendFile came for the announced file
-    bool m_chat = false;          // a ChatRequest has been taken
+    Phase m_phase = Phase::NotGreeted;
+    bool m_chat = false; // a ChatRequest has been taken
     bool m_streaming = false;
     bool m_unloaded = false;
 };
