@@ -99,6 +99,10 @@ int copyEntry(const ShellFileOperation& op)
         return ENOENT;
     if (fs::is_directory(fs::status(target, ec)))
         target /= from.filename();
+    // A folder copied into itself would copy its own copy without end.
+    if (fs::is_directory(fromStatus) &&
+        GuardedPath::isStrictlyInside(QFile::decodeName(target.c_str()), op.from))
+        return EINVAL;
     if (target.has_parent_path() && !fs::exists(target.parent_path(), ec)) {
         if (!(op.flags & FOF_NOCONFIRMMKDIR))
             return ENOENT;
@@ -128,6 +132,8 @@ int copyEntry(const ShellFileOperation& op)
 
 int deleteEntry(const ShellFileOperation& op)
 {
+    if (!GuardedPath::isDeletable(op.from))
+        return EACCES;
     std::error_code ec;
     const fs::path from = toPath(op.from);
     const fs::file_status status = fs::symlink_status(from, ec);
@@ -228,7 +234,7 @@ int DeleteFolderTree(const QString& path)
     const fs::path target = toPath(folder);
     if (!fs::is_directory(fs::symlink_status(target, ec)))
         return -1; // missing, a file, or a symbolic link (never followed)
-    if (!GuardedPath::isDeletableFolder(folder))
+    if (!GuardedPath::isDeletable(folder))
         return -1;
     return deleteTree(target);
 }

@@ -42,9 +42,11 @@ struct ShellFileOperation
 // Runs the operation without any window: a copy creates missing target folders
 // (FOF_NOCONFIRMMKDIR) and, with FOF_RENAMEONCOLLISION, copies onto an existing name as
 // "Copy of <name>" ("Copy (2) of <name>", ...), keeping the existing file; without it the
-// existing file is replaced. A copy into an existing folder keeps the source's name. A
-// delete removes a file, a symbolic link (never what it points to) or a folder with
-// everything in it. 0 on success, kOperationAborted when aborted, otherwise the error code.
+// existing file is replaced. A copy into an existing folder keeps the source's name; a
+// folder is never copied into itself (EINVAL). A delete removes a file, a symbolic link
+// (never what it points to) or a folder with everything in it, and only what
+// GuardedPath::isDeletable allows (else EACCES, touching nothing). 0 on success,
+// kOperationAborted when aborted, otherwise the error code.
 int CallShFileOperation(ShellFileOperation& operation);
 
 // Copy (FO_COPY) or delete (FO_DELETE, `to` unused) silently, without confirmations or
@@ -74,7 +76,7 @@ void MakeFolder(const QString& path);
 
 // Deletes the folder with everything in it, depth first; symbolic links inside are removed
 // as links, never followed. -1, touching nothing, when the trimmed path is empty, relative,
-// not a folder, a symbolic link or not a folder that GuardedPath::isDeletableFolder allows;
+// not a folder, a symbolic link or not a folder that GuardedPath::isDeletable allows;
 // otherwise 0, or the error code of the first failure, which stops the walk.
 int DeleteFolderTree(const QString& path);
 

@@ -43,10 +43,20 @@ enum class Relation
     Inside,
 };
 
-Relation relation(const QString& path, const QString& root)
+// Where the entry itself stands: its folder with links resolved, its own name as it is, so
+// a symbolic link is judged where it lies, not where it points.
+QString entryLocation(const QString& path)
 {
-    const QString p = resolvedPath(path);
-    const QString r = resolvedPath(root);
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return clean;
+    const QString folder = resolvedPath(clean.left(slash));
+    return folder.isEmpty() ? QString() : QDir::cleanPath(folder + clean.mid(slash));
+}
+
+Relation relationOf(const QString& p, const QString& r)
+{
     if (p.isEmpty() || r.isEmpty())
         return Relation::Outside;
     if (p == r)
@@ -54,6 +64,11 @@ Relation relation(const QString& path, const QString& root)
     return p.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'))
                ? Relation::Inside
                : Relation::Outside;
+}
+
+Relation relation(const QString& path, const QString& root)
+{
+    return relationOf(resolvedPath(path), resolvedPath(root));
 }
 
 } // namespace
@@ -120,10 +135,13 @@ bool isStrictlyInside(const QString& path, const QString& root)
     return relation(path, root) == Relation::Inside;
 }
 
-bool isDeletableFolder(const QString& path)
+bool isDeletable(const QString& path)
 {
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const QString location = entryLocation(path);
     for (Root root : {Root::Download, Root::Saved, Root::OwnAds}) {
-        switch (relation(path, rootPath(root))) {
+        switch (relationOf(location, resolvedPath(rootPath(root)))) {
         case Relation::Inside:
             return true;
         case Relation::Same:

@@ -34,8 +34,9 @@ std::optional<QString> buildFromNames(Root root, const QStringList& names);
 // location: the deepest part of each that exists has its symbolic links resolved.
 bool isStrictlyInside(const QString& path, const QString& root);
 
-// The folders DeleteFolderTree may delete: anything strictly inside one of the roots, and
-// the download and saved folders themselves (the program clears them whole).
-bool isDeletableFolder(const QString& path);
+// What DeleteFolderTree and the shell's delete may remove: an absolute path strictly inside
+// one of the roots, and the download and saved folders themselves (the program clears them
+// whole). A symbolic link is judged where it lies: deleting it leaves its target alone.
+bool isDeletable(const QString& path);
 
 } // namespace GuardedPath

@@ -112,16 +112,64 @@ TEST(ShellFileOp, CopyRenamesOnCollisionAndCreatesFolders)
 
 TEST(ShellFileOp, DeleteRemovesLinksNotTheirTargets)
 {
+    ScopedProgramFolder home;
+    QTemporaryDir outside;
+    TestFiles::write(outside.filePath("keep.txt"), "x");
+    const QString ad = GuardedPath::rootPath(GuardedPath::Root::OwnAds) + "/My Ad";
+    TestFiles::write(ad + "/page.htm", "x");
+    QFile::link(outside.path(), ad + "/link");
+    QFile::link(outside.filePath("keep.txt"), ad + "/filelink");
+    EXPECT_EQ(ShellFileOp(FO_DELETE, ad + "/page.htm"), 0);
+    EXPECT_EQ(ShellFileOp(FO_DELETE, ad + "/link"), 0);
+    EXPECT_EQ(ShellFileOp(FO_DELETE, ad + "/filelink"), 0);
+    EXPECT_FALSE(QFileInfo::exists(ad + "/page.htm"));
+    EXPECT_FALSE(QFileInfo(ad + "/link").isSymLink());
+    EXPECT_FALSE(QFileInfo(ad + "/filelink").isSymLink());
+    EXPECT_TRUE(QFile::exists(outside.filePath("keep.txt")));
+    EXPECT_NE(ShellFileOp(FO_DELETE, ad + "/page.htm"), 0);
+}
+
+TEST(ShellFileOp, DeleteRefusesWhatDeleteFolderTreeRefuses)
+{
+    ScopedProgramFolder home;
+    QTemporaryDir outside;
+    TestFiles::write(outside.filePath("precious.txt"), "x");
+    const QString ownAds = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    TestFiles::write(home.path() + "/listings.dat", "x");
+    TestFiles::write(ownAds + "/My Ad/index.html", "x");
+    QFile::link(outside.path(), ownAds + "/escape");
+
+    const QString refused[] = {
+        "",
+        "listings.dat",                          // relative
+        outside.filePath("precious.txt"),        // outside every root
+        home.path() + "/listings.dat",           // the program folder is no root
+        ownAds,                                  // the own-ads root itself
+        ownAds + "/My Ad/../../../listings.dat", // climbs out
+        ownAds + "/escape/precious.txt",         // through a link to outside
+    };
+    for (const QString& path : refused)
+        EXPECT_NE(ShellFileOp(FO_DELETE, path), 0) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(outside.filePath("precious.txt")));
+    EXPECT_TRUE(QFile::exists(home.path() + "/listings.dat"));
+    EXPECT_TRUE(QFile::exists(ownAds + "/My Ad/index.html"));
+    EXPECT_EQ(ShellFileOp(FO_DELETE, ownAds + "/My Ad"), 0);
+    EXPECT_FALSE(QFileInfo::exists(ownAds + "/My Ad"));
+}
+
+TEST(ShellFileOp, AFolderIsNeverCopiedIntoItself)
+{
     QTemporaryDir dir;
-    TestFiles::write(dir.filePath("outside/keep.txt"), "x");
-    TestFiles::write(dir.filePath("page.htm"), "x");
-    QFile::link(dir.filePath("outside"), dir.filePath("link"));
-    EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("page.htm")), 0);
-    EXPECT_EQ(ShellFileOp(FO_DELETE, dir.filePath("link")), 0);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("page.htm")));
-    EXPECT_FALSE(QFileInfo(dir.filePath("link")).isSymLink());
-    EXPECT_TRUE(QFile::exists(dir.filePath("outside/keep.txt")));
-    EXPECT_NE(ShellFileOp(FO_DELETE, dir.filePath("page.htm")), 0);
+    TestFiles::write(dir.filePath("ad/pic.jpg"), "x");
+    QFile::link(dir.filePath("ad"), dir.filePath("alias"));
+    EXPECT_NE(ShellFileOp(FO_COPY, dir.filePath("ad"), dir.filePath("ad")), 0);
+    EXPECT_NE(ShellFileOp(FO_COPY, dir.filePath("ad"), dir.filePath("ad/sub/deeper")), 0);
+    EXPECT_NE(ShellFileOp(FO_COPY, dir.filePath("ad"), dir.filePath("alias/sub")), 0);
+    EXPECT_EQ(QDir(dir.filePath("ad")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"pic.jpg"});
+    // Beside itself is fine.
+    EXPECT_EQ(ShellFileOp(FO_COPY, dir.filePath("ad"), dir.filePath("backup")), 0);
+    EXPECT_EQ(TestFiles::read(dir.filePath("backup/pic.jpg")), QByteArray("x"));
 }
 
 TEST(DeleteFolderTree, RefusesAnythingButAFolderStrictlyInsideAnAllowedRoot)
