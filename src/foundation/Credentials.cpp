@@ -51,14 +51,16 @@ void SaveCredentials(const QString& userName, const QString& password, const QSt
                     QString::fromLatin1(TextUtils::Base64Encode(masked)));
 }
 
-LoadedCredentials LoadCredentials()
+LoadedCredentials LoadCredentials(const LoadedCredentials& current)
 {
-    LoadedCredentials loaded;
-    loaded.userName = GetTextSetting(TextUtils::PlainText(Literals::SettingUserName)).toLower();
-    const QByteArray masked = TextUtils::Base64Decode(
-        GetTextSetting(TextUtils::PlainText(Literals::SettingPassword)).toLatin1());
-    const CredentialKey key = ChooseCredentialKey(CodePage::fromUnicode(loaded.userName));
-    loaded.password = CodePage::toUnicode(MaskPassword(masked, key));
+    LoadedCredentials loaded = current;
+    if (const auto userName = ReadTextSetting(TextUtils::PlainText(Literals::SettingUserName)))
+        loaded.userName = userName->toLower();
+    if (const auto stored = ReadTextSetting(TextUtils::PlainText(Literals::SettingPassword))) {
+        const QByteArray masked = TextUtils::Base64Decode(stored->toLatin1());
+        const CredentialKey key = ChooseCredentialKey(CodePage::fromUnicode(loaded.userName));
+        loaded.password = CodePage::toUnicode(MaskPassword(masked, key));
+    }
     return loaded;
 }
 

@@ -37,7 +37,9 @@ struct LoadedCredentials
     QString password; // plain; keep it out of every text shown or logged
 };
 
-// The stored account; empty texts for a user who never signed up.
-LoadedCredentials LoadCredentials();
+// The stored account read over `current`: empty texts for a user who never signed up, but a
+// value that cannot be read leaves its part of `current` as it was (the password is then
+// unmasked with the key of `current`'s user name).
+LoadedCredentials LoadCredentials(const LoadedCredentials& current = {});
 
 } // namespace Reg

@@ -3,6 +3,7 @@
 #include "foundation/Literals.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/TextUtils.h"
+#include "platform/SettingsBackend.h"
 
 namespace Reg {
 
@@ -52,6 +53,16 @@ SettingStore ProgramStore()
 QString GetTextSetting(const QString& key)
 {
     return readText(key);
+}
+
+std::optional<QString> ReadTextSetting(const QString& key)
+{
+    const SettingStore names = ProgramStore();
+    const SettingsBackend::ReadResult read =
+        SettingsBackend::readChecked(names.AppName(), names.Section(), key);
+    if (!read.readable)
+        return std::nullopt;
+    return read.value.value_or(QString());
 }
 
 void SaveTextSetting(const QString& key, const QString& value)

@@ -13,6 +13,7 @@
 #include "foundation/SettingStore.h"
 
 #include <cstdint>
+#include <optional>
 #include <QString>
 
 namespace Reg {
@@ -23,6 +24,9 @@ SettingStore ProgramStore();
 // Texts read and written as they are (account details, seller type, grid widths "fg1" to
 // "fg8" and the like); empty when missing.
 QString GetTextSetting(const QString& key);
+// The same, but nullopt when the store cannot be read at all (a value that is not stored
+// still reads as empty text), for callers that must not take a read failure for "nothing".
+std::optional<QString> ReadTextSetting(const QString& key);
 void SaveTextSetting(const QString& key, const QString& value);
 
 // Typed reads under a plain key, with the caller's default.

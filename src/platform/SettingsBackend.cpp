@@ -44,19 +44,27 @@ QString filePath(const QString& appName)
 
 std::optional<QString> read(const QString& appName, const QString& section, const QString& key)
 {
+    return readChecked(appName, section, key).value;
+}
+
+ReadResult readChecked(const QString& appName, const QString& section, const QString& key)
+{
     const QString path = filePath(appName);
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    if (!file.isFile() || !file.isReadable())
+        return {false, std::nullopt};
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        return std::nullopt;
+        return {false, std::nullopt};
     const QVariant value = settings.value(groupKey(section, key));
     if (!value.isValid())
-        return std::nullopt;
+        return {};
     // A value edited by hand with an unquoted comma reads as a list: give its text back.
     if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+        return {true, value.toStringList().join(QStringLiteral(", "))};
+    return {true, value.toString()};
 }
 
 bool write(const QString& appName, const QString& section, const QString& key, const QString& value)

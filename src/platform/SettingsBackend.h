@@ -17,6 +17,15 @@ QString filePath(const QString& appName);
 // read. An empty value reads as empty text.
 std::optional<QString> read(const QString& appName, const QString& section, const QString& key);
 
+// The same, telling a value that is not stored (nullopt, `readable` true: no file, no such
+// section or key) from a store that cannot be read at all (`readable` false).
+struct ReadResult
+{
+    bool readable = true;
+    std::optional<QString> value;
+};
+ReadResult readChecked(const QString& appName, const QString& section, const QString& key);
+
 // Stores the text; false when the file cannot be written.
 bool write(const QString& appName, const QString& section, const QString& key,
            const QString& value);

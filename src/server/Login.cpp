@@ -52,7 +52,9 @@ void refuse(const QString& message)
 void LoadCredentials()
 {
     auto& g = serverGlobals();
-    const Reg::LoadedCredentials stored = Reg::LoadCredentials();
+    // A value the store cannot give keeps what was loaded before: an unreadable moment must
+    // not make the user look signed out (and lead to a sign-up over the stored account).
+    const Reg::LoadedCredentials stored = Reg::LoadCredentials({g.OwnUserName, g.OwnPassword});
     g.OwnUserName = stored.userName;
     g.OwnPassword = stored.password;
 }

@@ -1,12 +1,16 @@
 #include "server/OnlineMode.h"
 
+#include "foundation/Credentials.h"
 #include "foundation/CustomMsgBox.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "platform/SettingsBackend.h"
+#include "server/Login.h"
 #include "server/ServerSettings.h"
 #include "ServerTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -105,4 +109,28 @@ TEST_F(ConfirmGoingOffline, ClosingTheSocketWhileNotConnected)
     EXPECT_FALSE(serverNeighbours().ChatSessionActive());
     EXPECT_EQ(serverGlobals().ServerState, StateReady);
     EXPECT_TRUE(answers.asked().isEmpty());
+}
+
+// A settings file that cannot be read (here a folder in its place) costs nothing of the
+// account already loaded: going online must not take the user back through sign-up.
+using LoadingCredentials = ServerLinkTest;
+
+TEST_F(LoadingCredentials, AnUnreadableSettingsFileKeepsTheLoadedAccount)
+{
+    Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"), QStringLiteral("a@b.c"));
+    LoadCredentials();
+    const QString file = SettingsBackend::filePath(TextUtils::PlainText(Literals::SettingsAppName));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    ASSERT_TRUE(QDir().mkpath(file));
+
+    LoadCredentials();
+    EXPECT_EQ(serverGlobals().OwnUserName, QStringLiteral("ann"));
+    EXPECT_EQ(serverGlobals().OwnPassword, QStringLiteral("secret1"));
+
+    // Values that are simply not stored read as empty: nobody has signed up.
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingEmail), QStringLiteral("a@b.c"));
+    LoadCredentials();
+    EXPECT_TRUE(serverGlobals().OwnUserName.isEmpty());
+    EXPECT_TRUE(serverGlobals().OwnPassword.isEmpty());
 }
