@@ -1,0 +1,93 @@
+#include "transfers/ComponentObjects.h"
+
+#include "factoryproxy.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusPendingReply>
+
+namespace {
+
+// Object calls are answered at once by a healthy component.
+constexpr int kCallTimeoutMs = 2000;
+// Creating may have to start the program first.
+constexpr int kCreateTimeoutMs = 15000;
+
+template <typename Proxy>
+std::unique_ptr<Proxy> makeProxy(const QString& service, const QString& path,
+                                 const QDBusConnection& bus)
+{
+    if (path.isEmpty())
+        return nullptr;
+    auto proxy = std::make_unique<Proxy>(service, path, bus);
+    proxy->setTimeout(kCallTimeoutMs);
+    return proxy;
+}
+
+} // namespace
+
+QString DownloadComponentService()
+{
+    return QStringLiteral("net.bazvin.BazvinDL");
+}
+
+QString UploadComponentService()
+{
+    return QStringLiteral("net.bazvin.BazvinUL");
+}
+
+ComponentSnapshot ParseSnapshot(const QVariantMap& p)
+{
+    ComponentSnapshot s;
+    s.valid = true;
+    s.ReadyToClose = int16_t(p.value(QStringLiteral("ReadyToClose")).toInt());
+    s.CurrentFile = p.value(QStringLiteral("CurrentFile")).toString();
+    s.FileList = p.value(QStringLiteral("FileList")).toString();
+    s.SkipCount = p.value(QStringLiteral("SkipCount")).toInt();
+    s.FileCount = p.value(QStringLiteral("FileCount")).toInt();
+    s.FileNumber = p.value(QStringLiteral("FileNumber")).toInt();
+    s.FileLengthBytes = p.value(QStringLiteral("FileLengthBytes")).toLongLong();
+    s.FolderLengthBytes = p.value(QStringLiteral("FolderLengthBytes")).toLongLong();
+    s.FileProgressBytes = p.value(QStringLiteral("FileProgressBytes")).toLongLong();
+    s.FolderProgressBytes = p.value(QStringLiteral("FolderProgressBytes")).toLongLong();
+    s.ViewAfterDownload = p.value(QStringLiteral("ViewAfterDownload")).toString();
+    s.UserName = p.value(QStringLiteral("UserName")).toString();
+    s.listing = p.value(QStringLiteral("listing")).toString();
+    s.ListenTest = p.value(QStringLiteral("ListenTest")).toBool();
+    return s;
+}
+
+ComponentFactory::ComponentFactory(const QDBusConnection& bus) : bus_(bus) {}
+
+QString ComponentFactory::create(const QString& service) const
+{
+    FactoryProxy factory(service, QStringLiteral("/"), bus_);
+    factory.setTimeout(kCreateTimeoutMs);
+    QDBusPendingReply<QDBusObjectPath> reply = factory.Create();
+    reply.waitForFinished();
+    return reply.isError() ? QString() : reply.value().path();
+}
+
+std::unique_ptr<BazvinDownloadProxy> ComponentFactory::NewDownload() const
+{
+    const QString service = DownloadComponentService();
+    return makeProxy<BazvinDownloadProxy>(service, create(service), bus_);
+}
+
+std::unique_ptr<BazvinUploadProxy> ComponentFactory::NewUpload() const
+{
+    const QString service = UploadComponentService();
+    return makeProxy<BazvinUploadProxy>(service, create(service), bus_);
+}
+
+bool ComponentFactory::UploadProgramRunning() const
+{
+    QDBusConnectionInterface* names = bus_.interface();
+    return names && names->isServiceRegistered(UploadComponentService()).value();
+}
+
+bool CallSucceeded(QDBusPendingCall call)
+{
+    call.waitForFinished();
+    return !call.isError();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The main program's side of the component programs: making their objects through the
+// factories on the bus, reading a whole object in one call, and letting it go. Calls to an
+// object wait at most a short time, so a hung component never freezes the program.
+
+#include "bazvindownloadproxy.h"
+#include "bazvinuploadproxy.h"
+
+#include <cstdint>
+#include <memory>
+#include <QDBusConnection>
+#include <QString>
+#include <QVariantMap>
+
+// The bus names of the two component programs.
+QString DownloadComponentService();
+QString UploadComponentService();
+
+// Everything the monitor reads of one object at a tick (both kinds; each fills its own).
+struct ComponentSnapshot
+{
+    bool valid = false; // false when the call failed
+    int16_t ReadyToClose = 0;
+    QString CurrentFile;
+    QString FileList;
+    int SkipCount = 0;
+    int FileCount = 0;
+    int FileNumber = 0;
+    int64_t FileLengthBytes = 0;
+    int64_t FolderLengthBytes = 0;
+    int64_t FileProgressBytes = 0;
+    int64_t FolderProgressBytes = 0;
+    QString ViewAfterDownload; // downloads
+    QString UserName;          // uploads: the peer's name
+    QString listing;           // uploads: the listing the peer asked for
+    bool ListenTest = false;   // uploads: the own machine's probe passed
+};
+
+ComponentSnapshot ParseSnapshot(const QVariantMap& properties);
+
+class ComponentFactory
+{
+public:
+    explicit ComponentFactory(const QDBusConnection& bus);
+
+    // A new object of the component program (started by the bus when needed); nullptr when
+    // it cannot be made.
+    std::unique_ptr<BazvinDownloadProxy> NewDownload() const;
+    std::unique_ptr<BazvinUploadProxy> NewUpload() const;
+
+    // The upload program is running (its bus name has an owner).
+    bool UploadProgramRunning() const;
+
+    const QDBusConnection& Bus() const { return bus_; }
+
+private:
+    QString create(const QString& service) const;
+    QDBusConnection bus_;
+};
+
+// One Snapshot call; an invalid snapshot when it fails.
+template <typename Proxy>
+ComponentSnapshot TakeSnapshot(Proxy& object)
+{
+    auto reply = object.Snapshot();
+    reply.waitForFinished();
+    if (reply.isError())
+        return {};
+    return ParseSnapshot(reply.value());
+}
+
+// Lets the object go: its program drops it (and ends when it was the last).
+template <typename Proxy>
+void ReleaseObject(std::unique_ptr<Proxy>& object)
+{
+    if (!object)
+        return;
+    object->Release().waitForFinished();
+    object.reset();
+}
+
+// Waits for a call that gives no result; false when it failed.
+bool CallSucceeded(QDBusPendingCall call);

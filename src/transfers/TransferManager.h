@@ -1,0 +1,175 @@
+#pragma once
+
+// The transfer manager: the component objects of every download, outgoing chat request and
+// upload, the two tables of their records, their rows on the Traffic tab, the listener that
+// waits for buyers, and the one-second monitor that refreshes them all. Everything runs on
+// the user-interface thread; the grids and the neighbours' services are handed in, so the
+// manager runs (and is tested) without any window.
+
+#include "server/OwnListing.h"
+#include "transfers/ComponentObjects.h"
+#include "transfers/ProgressPicture.h"
+#include "transfers/ResultRow.h"
+#include "transfers/TransferGrid.h"
+#include "transfers/TransferTable.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <QDBusConnection>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+class QWidget;
+
+// What the manager needs of the rest of the program. The defaults do the least: no window,
+// no chat, nothing opened.
+struct TransferHooks
+{
+    // The downloaded-ads grid takes the listing of a completed download.
+    std::function<void(const ResultRow& listing)> AppendDownloaded;
+    // Writes the viewing page of a downloaded ad and opens it in the browser.
+    std::function<void(const QString& title, const QString& seller)> ViewDownloadedAd;
+    // The notification-area icon: the transfer icon while a download runs, else the program's.
+    std::function<void(bool downloading)> ShowTransferIcon;
+    // Panel 2 of the frame window's status bar: the running download's progress picture.
+    std::function<void(const QImage& picture)> ShowStatusPicture;
+    // The notification-area menu is open: the refreshes leave everything alone meanwhile.
+    std::function<bool()> TrayMenuShown;
+    // A chat is requested or open (new listeners then refuse chat requests).
+    std::function<bool()> ChatSessionActive;
+    // No chat is open, so a new connection may carry the incoming chat.
+    std::function<bool()> ChatIdle;
+    // An outgoing chat request was not answered in time.
+    std::function<void()> ChatRequestTimedOut;
+    // The frame window that owns the manager's questions.
+    std::function<QWidget*()> FrameWindow;
+    // Leaves the program through its Exit command; `restart` asks for a new start after it.
+    std::function<void(bool restart)> ExitProgram;
+    // The details box shows the file list of `row` of the grid of `direction`: -1 when hidden.
+    std::function<int(int16_t direction)> DetailsRow;
+    std::function<void(const QString& text)> SetDetailsText;
+};
+
+class TransferManager : public QObject
+{
+public:
+    TransferManager(const QDBusConnection& bus, TransferGrid& downloadsGrid,
+                    TransferGrid& uploadsGrid, QObject* parent = nullptr);
+    ~TransferManager() override;
+
+    TransferHooks& Hooks() { return hooks_; }
+    // The monotonic clock in milliseconds that deadlines are compared on (tests move it).
+    void SetClock(std::function<int64_t()> clockMs) { clock_ = std::move(clockMs); }
+    // The program folder's ads folder that the listener serves (with its trailing "/").
+    void SetSharedRoot(const QString& root) { sharedRoot_ = root; }
+    QString SharedRoot() const { return sharedRoot_; }
+
+    // A fresh collection key (a unique identifier in GUID form).
+    static QString NewKey();
+
+    // --- Tables ---
+    TransferTable& DownloadTable() { return downloads_; }
+    TransferTable& UploadTable() { return uploads_; }
+    TransferGrid& DownloadsGrid() { return downloadsGrid_; }
+    TransferGrid& UploadsGrid() { return uploadsGrid_; }
+    int DownloadArrayIndex(int row, int16_t direction = kDownloadDirection) const;
+    int UploadArrayIndex(int row, int16_t direction = kUploadDirection) const;
+    void RemoveDownloadRecord(int index) { downloads_.Remove(index); }
+    void RemoveUploadRecord(int index) { uploads_.Remove(index); }
+    int16_t CountActiveUploads() const { return ::CountActiveUploads(uploads_); }
+    int16_t CountActiveTransfers() const { return ::CountActiveTransfers(downloads_, uploads_); }
+    bool LocallyQueued() const;
+    void CancelAllTransfers();
+
+    // --- Downloads ---
+    // Starts or queues the download of one listing; index -1 makes a new record, any other
+    // index starts that record again (contact and row then unused).
+    void DownloadListing(const ResultContact& contact, bool view, const ResultRow& row, int index);
+    void RestartQueuedDownload(int index);
+    void DownloadTraffic(const QString& key, int index);
+    // -1 cancels the record of the downloads grid's current row (written back).
+    void CancelDownload(int& index);
+    // The folder a download of `title` by `seller` goes to; nothing for a name that could
+    // reach outside the download folder.
+    static std::optional<QString> ListingFolder(const QString& seller, const QString& title);
+    BazvinDownloadProxy* DownloadObject(const QString& key) const;
+
+    // --- Listener and uploads ---
+    void CreateListener();
+    void Listen();
+    void Listen1();
+    // A deferred Listen is waiting for its tick.
+    bool ListenPending() const { return relistenRequest_ > 0; }
+    void RestartListener();
+    bool WaitUploadComponentGone();
+    void oListener1_Accepted();
+    void oListener1_Connected();
+    bool MakeRoomForUpload();
+    void UploadTraffic(const QString& key, int index);
+    void CancelUpload(int& index);
+    // Lets go of the listener (and the idle chat object), e.g. when going offline.
+    void ReleaseListener();
+    BazvinUploadProxy* Listener() const { return oListener1_.get(); }
+    BazvinUploadProxy* UploadObject(const QString& key) const;
+    QString ListenPortText() const;
+    // The configured listening port; 12000 when unset or not a port.
+    static quint16 ListenPortSetting();
+
+    // --- Monitor ---
+    void MonitorTransfers();
+    QTimer& TimerTraffic() { return timerTraffic_; }
+    const QImage& StatusProgress() const { return statusProgress_; }
+
+    // --- Reachability test hand-over ---
+    // 0 idle, 1 a test runs, 2 the own listener took a connection while it ran.
+    int16_t PortTestState = 0;
+    // A test connection is expected: the next upload that ends because its peer closed is
+    // the test's own, whose row is blanked instead of reporting a cancelled upload.
+    bool PortTestRunning = false;
+    // Removes the row of the test's own connection, when it still has one.
+    void TestConnectionGone();
+
+    // Add a row that reads "Connecting..." with the start time; its number.
+    static int AddConnectingRow(TransferGrid& grid);
+
+private:
+    int64_t now() const { return clock_(); }
+    void setDeadline(TransferRecord& record, int seconds);
+    bool deadlinePassed(const TransferRecord& record) const;
+    void fillFileCells(TransferGrid& grid, int row, const ComponentSnapshot& s);
+    void refreshDetails(TransferRecord& record, TransferGrid& grid, const ComponentSnapshot& s);
+    void endDownload(int index, const ComponentSnapshot& s);
+    void endUpload(int index, const ComponentSnapshot& s);
+    void dropUploadObject(const QString& key);
+    void dropDownloadObject(const QString& key);
+    void removeGridRow(TransferGrid& grid, TransferTable& table, int row);
+    void failDownloadStart(int index, bool isNew);
+    void watchListener();
+
+    ComponentFactory factory_;
+    TransferGrid& downloadsGrid_;
+    TransferGrid& uploadsGrid_;
+    TransferHooks hooks_;
+    std::function<int64_t()> clock_;
+    QString sharedRoot_;
+
+    TransferTable downloads_;
+    TransferTable uploads_;
+    std::map<QString, std::unique_ptr<BazvinDownloadProxy>> downloadObjects_;
+    std::map<QString, std::unique_ptr<BazvinUploadProxy>> uploadObjects_;
+    std::unique_ptr<BazvinUploadProxy> oListener1_;
+    // The idle object that stands ready for an incoming chat until a connection replaces it.
+    std::unique_ptr<BazvinUploadProxy> oUChatIdle_;
+    // The key in `uploadObjects_` of the connection that carries the incoming chat.
+    QString oUChatKey_;
+
+    int16_t relistenRequest_ = 0;
+    int16_t relistenTicks_ = 0;
+    bool uploadRetryPending_ = false;
+    bool refreshingUploads_ = false;
+    QTimer timerTraffic_;
+    QImage statusProgress_;
+};

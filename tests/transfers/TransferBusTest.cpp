@@ -1,0 +1,219 @@
+#include "foundation/GuardedPath.h"
+#include "foundation/ShowStatus.h"
+#include "platform/Questions.h"
+#include "TransferBusFixture.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+TEST_F(TransferBusTest, ListingDownloadsWithRowsOnBothSidesAndTheViewPage)
+{
+    QByteArray photo(40000, 'p');
+    writeShared(QStringLiteral("Red bike"), QStringLiteral("index.html"), "<html>ad</html>");
+    writeShared(QStringLiteral("Red bike"), QStringLiteral("photo.jpg"), photo);
+    QList<ResultRow> downloaded;
+    QStringList viewed;
+    buyer->Hooks().AppendDownloaded = [&](const ResultRow& row) { downloaded << row; };
+    buyer->Hooks().ViewDownloadedAd = [&](const QString& title, const QString& seller) {
+        viewed << title + '/' + seller;
+    };
+    QList<bool> icons;
+    buyer->Hooks().ShowTransferIcon = [&](bool on) { icons << on; };
+
+    seller->RestartListener();
+    ASSERT_FALSE(serverGlobals().ListenPortText.isEmpty());
+    buyer->DownloadListing(contact(QStringLiteral("Red bike")), true,
+                           hit(QStringLiteral("Red bike")), -1);
+    ASSERT_EQ(buyer->DownloadTable().Count(), 1);
+    EXPECT_EQ(buyer->CountActiveTransfers(), 1);
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColUser), QStringLiteral("Connecting..."));
+    EXPECT_FALSE(buyerDownloads.TextMatrix(1, ColStarted).isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(0).Finished; }));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColUser), QStringLiteral("sam"));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColTitle), QStringLiteral("Red bike"));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Completed."));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColFile), QStringLiteral("2 of 2"));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColBytes), QStringLiteral("40015 of 40015"));
+    EXPECT_TRUE(buyer->DownloadTable().At(0).Key.isEmpty());
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
+    ASSERT_EQ(downloaded.size(), 1);
+    EXPECT_EQ(downloaded[0].Title, QStringLiteral("Red bike"));
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("Red bike/sam")});
+    EXPECT_EQ(icons, (QList<bool>{true, false}));
+    QFile page(GuardedPath::rootPath(GuardedPath::Root::Download) +
+               QStringLiteral("/sam/Red bike/photo.jpg"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll(), photo);
+
+    // The seller's side: one upload row that ends completed with the buyer's name.
+    ASSERT_TRUE(waitFor(
+        [&] { return sellerUploads.TextMatrix(1, ColProgress) == QStringLiteral("Completed."); }));
+    EXPECT_EQ(sellerUploads.TextMatrix(1, ColUser), QStringLiteral("zoe"));
+    EXPECT_EQ(sellerUploads.TextMatrix(1, ColTitle), QStringLiteral("Red bike\\"));
+    EXPECT_EQ(seller->CountActiveUploads(), 0);
+    EXPECT_TRUE(seller->UploadTable().At(0).DetailsText.contains(QStringLiteral("photo.jpg")));
+}
+
+TEST_F(TransferBusTest, HostileNamesAreRefusedBeforeAnythingIsDeleted)
+{
+    const QString root = GuardedPath::rootPath(GuardedPath::Root::Download);
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/keep")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/sam/keep")));
+    const QString hostile[] = {QStringLiteral(".."),
+                               QStringLiteral("../keep"),
+                               QStringLiteral("a/b"),
+                               QStringLiteral("a\\b"),
+                               QString(),
+                               QStringLiteral("x") + QChar(0) + QStringLiteral("y"),
+                               QStringLiteral(".")};
+    for (const QString& name : hostile) {
+        buyer->DownloadListing(contact(name), false, hit(name), -1);
+        buyer->DownloadListing(contact(QStringLiteral("keep"), name), false, hit(name), -1);
+    }
+    EXPECT_EQ(buyer->DownloadTable().Count(), 0);
+    EXPECT_EQ(buyerDownloads.Rows(), 2);
+    EXPECT_TRUE(buyerDownloads.TextMatrix(1, ColUser).isEmpty());
+    EXPECT_TRUE(QDir(root + QStringLiteral("/keep")).exists());
+    EXPECT_TRUE(QDir(root + QStringLiteral("/sam/keep")).exists());
+}
+
+TEST_F(TransferBusTest, QueuedDownloadStartsWhenTheRunningOneIsCancelled)
+{
+    setSetting(Literals::SettingMaxTransfers, QStringLiteral("0"));
+    writeShared(QStringLiteral("Lamp"), QStringLiteral("index.html"), "lamp");
+    seller->RestartListener();
+    // Nobody listens on the first seller's port: the download keeps trying to connect.
+    ResultContact absent = contact(QStringLiteral("Red bike"), QStringLiteral("ann"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    absent.RemotePort = QString::number(closed.serverPort());
+    closed.close();
+    buyer->DownloadListing(absent, false, hit(QStringLiteral("Red bike")), -1);
+    buyer->DownloadListing(contact(QStringLiteral("Lamp")), false, hit(QStringLiteral("Lamp")), -1);
+    ASSERT_EQ(buyer->DownloadTable().Count(), 2);
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColProgress), QStringLiteral("Locally Queued"));
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColUser), QStringLiteral("sam"));
+    EXPECT_TRUE(buyer->DownloadTable().At(1).Key.isEmpty());
+    EXPECT_TRUE(buyer->DownloadTable().At(1).Queued);
+    EXPECT_EQ(buyer->CountActiveTransfers(), 1);
+
+    // Stays queued while the first one runs.
+    Wait::pumpFor(2500);
+    EXPECT_TRUE(buyer->DownloadTable().At(1).Queued);
+
+    buyerDownloads.SelectRow(1);
+    int index = -1;
+    buyer->CancelDownload(index);
+    EXPECT_EQ(index, 0);
+    ASSERT_TRUE(waitFor(
+        [&] { return buyerDownloads.TextMatrix(2, ColProgress) == QStringLiteral("Completed."); }));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
+
+    // Cancelling an ended download does nothing; a queued one ends as cancelled.
+    index = 0;
+    buyer->CancelDownload(index);
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+}
+
+TEST_F(TransferBusTest, CancelledQueuedDownloadIsNeverTriedAgain)
+{
+    setSetting(Literals::SettingMaxTransfers, QStringLiteral("0"));
+    seller->RestartListener();
+    QTcpServer silent; // accepts and never answers: the first download stays running
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ResultContact quiet = contact(QStringLiteral("Red bike"), QStringLiteral("ann"));
+    quiet.RemotePort = QString::number(silent.serverPort());
+    buyer->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
+    buyer->DownloadListing(contact(QStringLiteral("Lamp")), false, hit(QStringLiteral("Lamp")), -1);
+    int index = 1;
+    buyer->CancelDownload(index);
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_TRUE(buyer->DownloadTable().At(1).Finished);
+    EXPECT_FALSE(buyer->DownloadTable().At(1).Queued);
+    buyer->CancelAllTransfers();
+    Wait::pumpFor(2500);
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
+}
+
+// A peer that connects to the seller and says nothing more.
+std::unique_ptr<QTcpSocket> connectQuietPeer(const QString& port)
+{
+    auto peer = std::make_unique<QTcpSocket>();
+    peer->connectToHost(QHostAddress::LocalHost, port.toUShort());
+    peer->waitForConnected(5000);
+    return peer;
+}
+
+TEST_F(TransferBusTest, ConnectionsOverTheLimitDropAnIdleUploadOrHearBusy)
+{
+    setSetting(Literals::SettingMaxTransfers, QStringLiteral("0"));
+    seller->RestartListener();
+    auto first = connectQuietPeer(serverGlobals().ListenPortText);
+    ASSERT_TRUE(waitFor([&] { return seller->UploadTable().Count() == 1; }));
+    EXPECT_EQ(seller->CountActiveUploads(), 1);
+    // The next listener listens from the third tick on.
+    ASSERT_TRUE(seller->ListenPending());
+    ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
+    auto second = connectQuietPeer(serverGlobals().ListenPortText);
+    ASSERT_TRUE(waitFor([&] { return seller->UploadTable().Count() == 2; }));
+    // The first had sent nothing: it made room for the second.
+    EXPECT_TRUE(seller->UploadTable().At(0).Finished);
+    EXPECT_TRUE(waitFor([&] {
+        first->readAll();
+        return first->state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(seller->CountActiveUploads(), 1);
+
+    // With only a download filling the limit there is nothing to drop: busy.
+    int index = 1;
+    seller->CancelUpload(index);
+    EXPECT_EQ(seller->CountActiveUploads(), 0);
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ResultContact quiet = contact(QStringLiteral("Red bike"), QStringLiteral("ann"));
+    quiet.RemotePort = QString::number(silent.serverPort());
+    seller->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
+    const int rowsBefore = sellerUploads.Rows();
+    ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
+    auto third = connectQuietPeer(serverGlobals().ListenPortText);
+    QByteArray greeting;
+    ASSERT_TRUE(waitFor([&] {
+        third->waitForReadyRead(50);
+        greeting += third->readAll();
+        return greeting.startsWith("501");
+    }));
+    ASSERT_TRUE(waitFor([&] { return StatusPanelText(1) == QStringLiteral("Upload Queued."); }));
+    EXPECT_EQ(sellerUploads.Rows(), rowsBefore);
+    EXPECT_EQ(seller->UploadTable().Count(), 2);
+}
+
+TEST_F(TransferBusTest, RestartListenerAsksWhenTheUploadProgramCannotEnd)
+{
+    Questions::ScriptedAnswers answers({2});
+    bool exited = false;
+    seller->Hooks().ExitProgram = [&](bool) { exited = true; };
+    seller->RestartListener();
+    EXPECT_TRUE(answers.asked().isEmpty());
+    // Without uploads the program ends and a fresh one listens.
+    seller->RestartListener();
+    EXPECT_TRUE(answers.asked().isEmpty());
+
+    auto peer = connectQuietPeer(serverGlobals().ListenPortText);
+    ASSERT_TRUE(waitFor([&] { return seller->CountActiveUploads() == 1; }));
+    seller->RestartListener();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked()[0].text, QStringLiteral("Bazvin's upload component is not "
+                                                      "responding.\r\n\r\nPlease restart Bazvin."));
+    EXPECT_FALSE(exited);
+    // "Later" keeps the program with a listener that takes the next peer.
+    EXPECT_FALSE(seller->ListenPending());
+    auto next = connectQuietPeer(serverGlobals().ListenPortText);
+    EXPECT_TRUE(waitFor([&] { return seller->CountActiveUploads() == 2; }));
+}
+
+} // namespace
