@@ -6,6 +6,7 @@
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/TextUtils.h"
 #include "peer/protocol/TransferEndStatus.h"
 #include "platform/Questions.h"
 #include "platform/Wait.h"
@@ -30,8 +31,9 @@ quint16 TransferManager::ListenPortSetting()
 {
     // Read as an unsigned number: ports above 32767 are as good as any.
     bool ok = false;
-    const uint port =
-        Reg::GetTextSetting(Reg::PlainName(Literals::SettingListenPort)).trimmed().toUInt(&ok);
+    const uint port = Reg::GetTextSetting(TextUtils::PlainText(Literals::SettingListenPort))
+                          .trimmed()
+                          .toUInt(&ok);
     return ok && port > 0 && port <= 65535 ? quint16(port) : kDefaultListenPort;
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "peer/EndToEndBus.h"
 #include "platform/Wait.h"
 #include "server/ScopedSettingsFolder.h"
@@ -51,7 +52,7 @@ protected:
 
     static void setSetting(const char* scrambledKey, const QString& value)
     {
-        Reg::SaveTextSetting(Reg::PlainName(scrambledKey), value);
+        Reg::SaveTextSetting(TextUtils::PlainText(scrambledKey), value);
     }
 
     // A port that nothing listens on now, as the listening port setting.
