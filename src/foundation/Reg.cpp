@@ -5,6 +5,9 @@
 #include "foundation/TextUtils.h"
 #include "platform/SettingsBackend.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Reg {
 
 namespace {
@@ -144,17 +147,25 @@ double GetMaxDownloadMB()
     return size == 0 ? 2.0 : size;
 }
 
-int16_t GetMaxTransfers()
+int64_t GetMaxTransfers()
 {
-    constexpr int16_t kDefault = 5;
+    constexpr int64_t kDefault = 5;
     const QString text = readText(TextUtils::PlainText(Literals::SettingMaxTransfers));
-    if (TextUtils::IsBlank(text))
-        return kDefault;
-    // Callers compare the result with a count: only a whole number may stand for one.
+    // Callers compare the result with a count: any whole number stands for one as it is;
+    // blank or other text gives the default.
+    bool exact = false;
+    const qlonglong digits = TextUtils::TrimBlanks(text).toLongLong(&exact);
+    if (exact)
+        return digits;
     const std::optional<double> number = Conv::ReadNumber(text);
-    if (!number || *number != Conv::RoundHalfEven(*number))
+    if (!number || *number != std::floor(*number))
         return kDefault;
-    return Conv::ReadWholeNumber(text).value_or(kDefault);
+    constexpr double kBeyond = 9223372036854775808.0; // 2^63
+    if (*number >= kBeyond)
+        return std::numeric_limits<int64_t>::max();
+    if (*number < -kBeyond)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(*number);
 }
 
 QString GetBusyReply()

@@ -51,7 +51,7 @@ int16_t GetListenPort();
 // 2 when the stored value is 0, missing or unreadable.
 double GetMaxDownloadMB();
 // The number of concurrent transfers; 5 when the stored text is blank or not a whole number.
-int16_t GetMaxTransfers();
+int64_t GetMaxTransfers();
 
 // The chat replies; their built-in texts when the stored ones are blank.
 QString GetBusyReply();

@@ -183,16 +183,18 @@ TEST(Reg, MaxDownloadMB)
     }
 }
 
-TEST(Reg, MaxTransfersIsAlwaysANumber)
+TEST(Reg, MaxTransfersKeepsAnyWholeNumber)
 {
     ScopedXdgHome home;
     EXPECT_EQ(Reg::GetMaxTransfers(), 5);
     const struct
     {
         const char* text;
-        int16_t expected;
-    } cases[] = {{"   ", 5}, {" 7 ", 7}, {"12", 12}, {"0", 0},
-                 {"abc", 5}, {"2.5", 5}, {"3.0", 3}, {"99999", 5}};
+        int64_t expected;
+    } cases[] = {{"   ", 5}, {"\t", 5},     {" 7 ", 7},       {"12", 12},
+                 {"0", 0},   {"-3", -3},    {"abc", 5},       {"2.5", 5},
+                 {"3.0", 3}, {"1e3", 1000}, {"99999", 99999}, {"12345678901", 12345678901},
+                 {"7 x", 5}, {"1e400", 5}};
     for (const auto& c : cases) {
         store(Literals::SettingMaxTransfers, QString::fromLatin1(c.text));
         EXPECT_EQ(Reg::GetMaxTransfers(), c.expected) << c.text;
