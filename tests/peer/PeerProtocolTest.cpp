@@ -40,7 +40,7 @@ TEST(PeerProtocol, NumbersArePaddedToTheirFieldsAndNeverOverflowThem)
     EXPECT_EQ(fileHeader(512, 3, "photo.jpg"), QByteArray("2000000005120003photo.jpg"));
     EXPECT_EQ(fileHeader(MaxFileLength, MaxFileCount, "a"), QByteArray("2009999999999999a"));
     EXPECT_EQ(folderSummary(310), QByteArray("2020000000310"));
-    EXPECT_EQ(folderSummary(MaxFolderLength), QByteArray("2029999999999"));
+    EXPECT_EQ(folderSummary(MaxFolderLength), QByteArray("2022147483647"));
     EXPECT_EQ(folderSummary(0), QByteArray("2020000000000"));
 
     EXPECT_FALSE(fileHeader(MaxFileLength + 1, 1, "a"));

@@ -249,3 +249,29 @@ TEST(UploadServing, UnopenableFileIsAbortedWithTheConnectionLeftOpen)
     EXPECT_EQ(s.link->ownCloses, 0);
     EXPECT_TRUE(s.link->pieces.isEmpty());
 }
+
+TEST(UploadServing, ListingLargerThanTheTotalCanCarryIsRefused)
+{
+    // Sparse files: the sizes are real, the disk holds almost nothing.
+    const auto listingOf = [](const QString& folder, qint64 last) {
+        QDir().mkpath(folder);
+        const qint64 sizes[] = {999'999'999, 999'999'999, last};
+        for (int i = 0; i < 3; ++i) {
+            QFile file(folder + QStringLiteral("/part%1.bin").arg(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(sizes[i]));
+        }
+    };
+    Serving fits;
+    listingOf(fits.shared.root + "/Fits", 147'483'649);
+    fits.link->arrive("111Fits\\");
+    EXPECT_EQ(fits.lastSent(), QByteArray("2022147483647"));
+    EXPECT_EQ(fits.upload.ReadyToClose, EndStatusRunning);
+
+    Serving over;
+    listingOf(over.shared.root + "/Over", 147'483'650);
+    over.link->arrive("111Over\\");
+    EXPECT_TRUE(over.link->sent.isEmpty());
+    EXPECT_EQ(over.link->ownCloses, 1);
+    EXPECT_EQ(over.upload.ReadyToClose, EndStatusAborted);
+}

@@ -51,7 +51,9 @@ inline constexpr int FileCountDigits = 4;
 inline constexpr int FolderLengthDigits = 10;
 inline constexpr qint64 MaxFileLength = 999'999'999;
 inline constexpr int MaxFileCount = 9'999;
-inline constexpr qint64 MaxFolderLength = 9'999'999'999;
+// The folder total travels in ten digits, but every peer adds it up and reads it as a
+// 32-bit signed number: a larger total is never announced.
+inline constexpr qint64 MaxFolderLength = 2'147'483'647;
 
 // Fixed texts of the exchange.
 inline constexpr char BusyRefusalText[] = "User is busy. Please try again later.";
@@ -68,7 +70,8 @@ QByteArray codeText(Code code);
 // A message: the code's three digits followed by the payload.
 QByteArray message(Code code, const QByteArray& payload = {});
 
-// "202" and the total, 10 digits; nothing when the total does not fit the field.
+// "202" and the total, 10 digits; nothing when the total is negative or above
+// MaxFolderLength.
 std::optional<QByteArray> folderSummary(qint64 totalLength);
 
 // "200", the length (9 digits), the count (4 digits) and the name; nothing when a number
