@@ -585,3 +585,56 @@ TEST(BazvinDownloadTest, StartCopiesTheCallersValues)
 }
 
 } // namespace
+
+namespace {
+
+// A download object whose session has been greeted and introduced by a scripted seller.
+struct GreetedDownload
+{
+    ScriptedSocket* socket = new ScriptedSocket;
+    BazvinDownload object{socket};
+
+    explicit GreetedDownload(bool chat)
+    {
+        object.setRemoteIP(QStringLiteral("127.0.0.1"));
+        object.setRemoteFolder(QStringLiteral("Lamp\\"));
+        object.setLocalPath(QStringLiteral("/nowhere/"));
+        object.setFileExclusions(QStringLiteral(".exe"));
+        chat ? object.Chat() : void(object.Download());
+        socket->Accept();
+        socket->Deliver("500");
+        socket->Deliver("206");
+    }
+};
+
+} // namespace
+
+TEST(BazvinDownloadTest, PeerTextsReachTheHostAsOneLineAndTheFileListIsBounded)
+{
+    GreetedDownload download(false);
+    download.socket->Deliver(QByteArray("2020000000300xxxsum\r\nmary\0", 26));
+    EXPECT_EQ(download.object.CurrentFile(), QStringLiteral("sum  mary "));
+    download.socket->Deliver(header(5, 2, QByteArray("evil\r\nfake.txt\0x.exe", 20)));
+    EXPECT_EQ(download.object.CurrentFile(), QStringLiteral("evil  fake.txt x.exe (skipped)"));
+    EXPECT_EQ(download.object.FileList(), QStringLiteral("evil  fake.txt x.exe (skipped)\r\n"));
+    // A seller that never stops announcing files cannot grow the list without end.
+    for (int i = 0; i < 3000; ++i)
+        download.socket->Deliver(
+            header(5, 2, QByteArray(60, 'n') + QByteArray::number(i) + ".exe"));
+    EXPECT_LE(download.object.FileList().size(), 64 * 1024);
+    EXPECT_TRUE(download.object.FileList().startsWith(QString(60, QLatin1Char('n')) + "2999.exe"));
+
+    GreetedDownload chat(true);
+    QSignalSpy lines(&chat.object, &BazvinDownload::ChatMessage);
+    QSignalSpy refused(&chat.object, &BazvinDownload::ChatRejected);
+    chat.socket->Deliver("900");
+    chat.socket->Deliver(QByteArray("901one\r\ntwo\0three\xFE", 18));
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("one  two three"));
+
+    GreetedDownload declined(true);
+    QSignalSpy rejected(&declined.object, &BazvinDownload::ChatRejected);
+    declined.socket->Deliver(QByteArray("902not\nnow\0", 11));
+    ASSERT_EQ(rejected.count(), 1);
+    EXPECT_EQ(rejected.at(0).at(0).toString(), QStringLiteral("not now "));
+}

@@ -1,9 +1,11 @@
 #include "peer/protocol/PeerProtocol.h"
 
 #include "peer/protocol/PeerNames.h"
+#include "peer/protocol/PeerText.h"
 #include "peer/protocol/TransferEndStatus.h"
 
 #include <gtest/gtest.h>
+#include <QList>
 
 using namespace PeerProtocol;
 
@@ -148,4 +150,36 @@ TEST(PeerNames, ListingAndFileNameRules)
     EXPECT_FALSE(PeerNames::listingFolderName("\\"));
     EXPECT_FALSE(PeerNames::listingFolderName("Red bike\\\\"));
     EXPECT_FALSE(PeerNames::listingFolderName("..\\"));
+}
+
+TEST(PeerText, PeerTextsBecomeOneLine)
+{
+    using PeerText::OneLine;
+    EXPECT_EQ(OneLine(QByteArray("a\r\nb\0c", 6)), QByteArray("a  b c"));
+    EXPECT_EQ(OneLine(QStringLiteral("x\ny")), QStringLiteral("x y"));
+    EXPECT_EQ(PeerText::ForBus(QByteArray("caf\xe9\0", 5)), QStringLiteral("caf\u00e9 "));
+}
+
+TEST(PeerText, FileListKeepsItsNewestWholeEntriesWithinItsBound)
+{
+    QByteArray list;
+    for (int i = 0; i < 5000; ++i)
+        PeerText::PrependEntry(list, "file" + QByteArray::number(i) + QByteArray(40, 'x'));
+    EXPECT_LE(list.size(), PeerText::MaxFileListLength);
+    EXPECT_GT(list.size(), PeerText::MaxFileListLength - 100);
+    EXPECT_TRUE(list.startsWith("file4999x"));
+    EXPECT_TRUE(list.endsWith("\r\n"));
+    QList<QByteArray> lines = list.split('\n');
+    EXPECT_TRUE(lines.takeLast().isEmpty());
+    for (const QByteArray& line : std::as_const(lines))
+        EXPECT_TRUE(line.startsWith("file") && line.endsWith("x\r")) << line.constData();
+
+    // One entry longer than the bound is cut, and still ends its line.
+    QString huge;
+    PeerText::PrependEntry(huge, QString(PeerText::MaxFileListLength * 2, QLatin1Char('n')));
+    EXPECT_EQ(huge.size(), PeerText::MaxFileListLength);
+    EXPECT_TRUE(huge.endsWith(QStringLiteral("n\r\n")));
+    // A name with line breaks adds one line only; the oldest entry that no longer fits goes.
+    PeerText::PrependEntry(huge, QStringLiteral("evil\r\nfake"));
+    EXPECT_EQ(huge, QStringLiteral("evil  fake\r\n"));
 }

@@ -1,6 +1,7 @@
 // The upload session's answers to each peer message and host call, over a scripted link.
 
 #include "peer/protocol/PeerProtocol.h"
+#include "peer/upload/BazvinUpload.h"
 #include "peer/upload/CUpLoad.h"
 #include "support/TestFiles.h"
 #include "UploadScriptedLink.h"
@@ -306,4 +307,25 @@ TEST(UploadSession, DisconnectAndOverlongArrivalsEndTheSession)
     emit hostile.link->overlong();
     EXPECT_EQ(hostile.upload.ReadyToClose, EndStatusAborted);
     EXPECT_EQ(hostile.link->ownCloses, 1);
+}
+
+TEST(UploadSession, PeerTextsReachTheHostAsOneLine)
+{
+    BazvinUpload object;
+    auto* link = new UploadScriptedLink;
+    object.session().attachLink(link);
+    QSignalSpy asking(&object, &BazvinUpload::AskingToChat);
+    QSignalSpy lines(&object, &BazvinUpload::ChatMessage);
+    object.Upload();
+    link->arrive(QByteArray("106bob\r\nalice\0", 14));
+    EXPECT_EQ(object.userName(), QStringLiteral("bob  alice "));
+    link->arrive(QByteArray("800Lamp\n\0\\", 10));
+    EXPECT_EQ(object.listing(), QStringLiteral("Lamp  \\"));
+    ASSERT_EQ(asking.count(), 1);
+    EXPECT_EQ(asking.at(0).at(0).toString(), QStringLiteral("Lamp  \\"));
+    EXPECT_EQ(asking.at(0).at(1).toString(), QStringLiteral("bob  alice "));
+    object.SendChatApproval();
+    link->arrive(QByteArray("901hi\nthere\0x\xFE", 15));
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("hi there x"));
 }

@@ -1,6 +1,7 @@
 #include "peer/download/BazvinDownload.h"
 
 #include "bazvindownloadadaptor.h"
+#include "peer/protocol/PeerText.h"
 #include "platform/CodePage.h"
 
 BazvinDownload::BazvinDownload(PeerSocket* socket, QObject* parent)
@@ -8,9 +9,9 @@ BazvinDownload::BazvinDownload(PeerSocket* socket, QObject* parent)
 {
     new BazvinDownloadAdaptor(this);
     connect(session_, &CDownload::ChatMessage, this,
-            [this](const QByteArray& msg) { emit ChatMessage(CodePage::toUnicode(msg)); });
+            [this](const QByteArray& msg) { emit ChatMessage(PeerText::ForBus(msg)); });
     connect(session_, &CDownload::ChatRejected, this,
-            [this](const QByteArray& msg) { emit ChatRejected(CodePage::toUnicode(msg)); });
+            [this](const QByteArray& msg) { emit ChatRejected(PeerText::ForBus(msg)); });
     connect(session_, &CDownload::ChatConnected, this, &BazvinDownload::ChatConnected);
     connect(session_, &CDownload::ChatDisconnected, this, &BazvinDownload::ChatDisconnected);
     connect(session_, &CDownload::Typing, this, &BazvinDownload::Typing);
@@ -26,7 +27,7 @@ QString BazvinDownload::FileList() const
 
 QString BazvinDownload::CurrentFile() const
 {
-    return CodePage::toUnicode(session_->CurrentFile());
+    return PeerText::ForBus(session_->CurrentFile());
 }
 
 CDownload::Settings BazvinDownload::Copy(bool withSizeLimit) const

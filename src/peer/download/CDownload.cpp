@@ -3,6 +3,7 @@
 #include "peer/download/FileAllowed.h"
 #include "peer/download/PeerSocket.h"
 #include "peer/protocol/PeerProtocol.h"
+#include "peer/protocol/PeerText.h"
 #include "peer/protocol/TransferEndStatus.h"
 #include "platform/CodePage.h"
 
@@ -304,7 +305,7 @@ void CDownload::FileHeader(const QByteArray& payload)
             ++skipCount_;
         Send(PeerProtocol::message(Code::SkipFile));
     }
-    fileList_ = currentFile_ + PeerProtocol::LineEnd + fileList_;
+    PeerText::PrependEntry(fileList_, currentFile_);
 }
 
 bool CDownload::OpenLocalFile(const QByteArray& name)

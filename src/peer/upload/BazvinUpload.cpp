@@ -1,15 +1,16 @@
 #include "peer/upload/BazvinUpload.h"
 
+#include "peer/protocol/PeerText.h"
 #include "platform/CodePage.h"
 
 BazvinUpload::BazvinUpload(QObject* parent) : ComponentObject(parent), mCUpload(new CUpLoad(this))
 {
     connect(mCUpload, &CUpLoad::Connected, this, &BazvinUpload::Connected);
     connect(mCUpload, &CUpLoad::ChatMessage, this,
-            [this](const QByteArray& msg) { emit ChatMessage(CodePage::toUnicode(msg)); });
+            [this](const QByteArray& msg) { emit ChatMessage(PeerText::ForBus(msg)); });
     connect(mCUpload, &CUpLoad::AskingToChat, this,
             [this](const QByteArray& listing, const QByteArray& user) {
-                emit AskingToChat(CodePage::toUnicode(listing), CodePage::toUnicode(user));
+                emit AskingToChat(PeerText::ForBus(listing), PeerText::ForBus(user));
             });
     connect(mCUpload, &CUpLoad::ChatDisconnected, this, &BazvinUpload::ChatDisconnected);
     connect(mCUpload, &CUpLoad::Typing, this, &BazvinUpload::Typing);
@@ -28,12 +29,17 @@ int BazvinUpload::skipCount() const
 
 QString BazvinUpload::userName() const
 {
-    return CodePage::toUnicode(mCUpload->UserName);
+    return PeerText::ForBus(mCUpload->UserName);
+}
+
+QString BazvinUpload::currentFile() const
+{
+    return PeerText::OneLine(mCUpload->CurrentFile);
 }
 
 QString BazvinUpload::listing() const
 {
-    return CodePage::toUnicode(mCUpload->listing);
+    return PeerText::ForBus(mCUpload->listing);
 }
 
 int BazvinUpload::fileCount() const

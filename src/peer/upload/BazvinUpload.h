@@ -56,7 +56,7 @@ public:
     QString threadID() const { return mCUpload->ThreadID; }
     void setThreadID(const QString& value) { mCUpload->ThreadID = value; }
     QString userName() const;
-    QString currentFile() const { return mCUpload->CurrentFile; }
+    QString currentFile() const;
     short socketId() const { return m_socketId; }
     void setSocketId(short value) { m_socketId = value; }
     QString listing() const;

@@ -1,6 +1,7 @@
 #include "peer/upload/CUpLoad.h"
 
 #include "peer/protocol/PeerProtocol.h"
+#include "peer/protocol/PeerText.h"
 #include "peer/upload/ListingFolder.h"
 #include "peer/upload/TcpPeerLink.h"
 #include "platform/CodePage.h"
@@ -17,11 +18,6 @@ namespace {
 
 // The piece size when the host set none: the one it always sets.
 constexpr int DefaultBufferSize = 256;
-
-QString lineOf(const QString& text)
-{
-    return text + QLatin1String(PeerProtocol::LineEnd);
-}
 
 } // namespace
 
@@ -163,8 +159,8 @@ void CUpLoad::onArrival(const QByteArray& arrival)
         if (!m_headerSent || FileIndex < 0 || FileIndex >= FileNames.size())
             break;
         ++SkipCount;
-        FileList.prepend(
-            lineOf(FileNames.at(FileIndex) + QLatin1String(PeerProtocol::SkippedMark)));
+        PeerText::PrependEntry(FileList,
+                               FileNames.at(FileIndex) + QLatin1String(PeerProtocol::SkippedMark));
         advanceToNextFile();
         break;
     case Code::ListenProbe:
@@ -412,7 +408,7 @@ bool CUpLoad::OpenSourceFile()
         return false;
     }
     FileProgressBytes = 1;
-    FileList.prepend(lineOf(CurrentFile));
+    PeerText::PrependEntry(FileList, CurrentFile);
     return true;
 }
 
