@@ -1,3 +1,5 @@
+#include "ads/OwnAdsInstall.h"
+#include "platform/ShippedFiles.h"
 #include "server/ServerLink.h"
 #include "shell/FrameServerHooks.h"
 #include "shell/MDIForm1.h"
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
+    ShippedFiles::copyMissingIntoProgramFolder();
+    InstallOwnAdsServices();
     MDIForm1 frame;
     InstallFrameServerHooks(frame);
     InitServerSocket();

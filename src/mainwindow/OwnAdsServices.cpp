@@ -23,7 +23,7 @@ OwnAdsServices makeDefaults()
     s.WriteFramePage = [](const QString&, const QString&, FramePageKind) {};
     s.CurrentPageFile = [] { return QString(); };
     s.WriteToolbarHtml = [](const QString&, const QString&, const QString&, const QString&,
-                            const QString&) {};
+                            const QString&, const QString&) {};
     s.CustomCategories = [] { return QList<CategoryEntry>{CategoryEntry{}}; };
     s.LoadCustomCategories = [] {};
     s.SaveCustomCategories = [] {};

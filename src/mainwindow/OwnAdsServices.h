@@ -55,9 +55,10 @@ struct OwnAdsServices
         WriteFramePage;
     // The path of the viewing page written last (empty before the first).
     std::function<QString()> CurrentPageFile;
-    // Writes the viewing pages' toolbar page at `path` in the given "#rrggbb" colours.
-    std::function<void(const QString& path, const QString& background, const QString& light,
-                       const QString& dark, const QString& text)>
+    // Writes the viewing pages' toolbar page at `path` in the given "#rrggbb" colours: the
+    // button face, the face lightened, the light and dark border and the text colour.
+    std::function<void(const QString& path, const QString& background, const QString& lightened,
+                       const QString& borderLight, const QString& borderDark, const QString& text)>
         WriteToolbarHtml;
 
     // --- Custom categories ---

@@ -1,0 +1,203 @@
+#include "ads/CustomCategories.h"
+
+#include "foundation/DataLineCodec.h"
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
+
+#include <limits>
+#include <QRandomGenerator>
+
+namespace {
+
+using DataLineCodec::Field;
+
+QList<CategoryEntry> g_custom{CategoryEntry{}};
+CustomCategoryHooks g_hooks;
+
+QString categoriesFile()
+{
+    return ProgramFolder::file(
+        CodePage::toUnicode(TextUtils::Unscramble(Literals::CustomCategoriesFile)));
+}
+
+const QList<CategoryEntry>& tableOf(const QString& name)
+{
+    return IsCustomCategory(name) ? g_custom : referenceTables().ServerCategories;
+}
+
+// The first entry of the name's table with that name (and, unless `anyParent`, that parent),
+// up to the table's empty-name entry.
+const CategoryEntry* findCategory(const QString& name, bool anyParent, int32_t parent)
+{
+    for (const CategoryEntry& entry : tableOf(name)) {
+        if (entry.Name.isEmpty())
+            break;
+        if (entry.Name == name && (anyParent || entry.ParentID == parent))
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool idInUse(int32_t id)
+{
+    for (const auto* table : {&g_custom, &referenceTables().ServerCategories}) {
+        for (const CategoryEntry& entry : *table) {
+            if (!entry.Name.isEmpty() && entry.ID == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+int32_t appendCategory(const QString& name, int32_t parent)
+{
+    int32_t id = NewCategoryID();
+    while (idInUse(id))
+        id = NewCategoryID();
+    if (g_custom.isEmpty() || !g_custom.last().Name.isEmpty())
+        g_custom.append(CategoryEntry{});
+    g_custom.last() = CategoryEntry{id, name, parent};
+    g_custom.append(CategoryEntry{});
+    return id;
+}
+
+} // namespace
+
+QList<CategoryEntry>& CustomCategories()
+{
+    return g_custom;
+}
+
+CustomCategoryHooks& customCategoryHooks()
+{
+    return g_hooks;
+}
+
+void ResetCustomCategories()
+{
+    g_custom = {CategoryEntry{}};
+    g_hooks = CustomCategoryHooks();
+}
+
+bool IsCustomCategory(const QString& name)
+{
+    return name.startsWith(QLatin1Char('*'));
+}
+
+bool CategoryPathExists(int levels, const QString& name1, const QString& name2,
+                        const QString& name3)
+{
+    const CategoryEntry* level1 = findCategory(name1, true, 0);
+    if (!level1)
+        return false;
+    if (levels <= 1)
+        return true;
+    const CategoryEntry* level2 = findCategory(name2, false, level1->ID);
+    if (!level2)
+        return false;
+    if (levels == 2)
+        return true;
+    return findCategory(name3, false, level2->ID) != nullptr;
+}
+
+int32_t NewCategoryID()
+{
+    return static_cast<int32_t>(QRandomGenerator::global()->bounded(2000000001)) + 1;
+}
+
+void AddCustomCategoryPath(int levels, const QString& name1, const QString& name2,
+                           const QString& name3)
+{
+    const QString names[3] = {name1, name2, name3};
+    int32_t parent = 0;
+    for (int level = 0; level < qBound(1, levels, 3); ++level) {
+        const CategoryEntry* found = findCategory(names[level], level == 0, parent);
+        parent = found ? found->ID : appendCategory(names[level], parent);
+    }
+    SaveCustomCategories();
+}
+
+QByteArray CustomCategoryLine(const CategoryEntry& entry)
+{
+    return DataLineCodec::encodeLine({Field::fromInteger(entry.ID),
+                                      Field::fromText(CodePage::fromUnicode(entry.Name)),
+                                      Field::fromInteger(entry.ParentID)});
+}
+
+std::optional<CategoryEntry> CustomCategoryFromItems(const QList<Field>& items)
+{
+    if (items.size() != 3)
+        return std::nullopt;
+    const auto id = items[0].toInteger();
+    const QString name = CodePage::toUnicode(items[1].toText());
+    const auto parent = items[2].toInteger();
+    constexpr qint64 low = std::numeric_limits<int32_t>::min();
+    constexpr qint64 high = std::numeric_limits<int32_t>::max();
+    if (!id || !parent || *id < low || *id > high || *parent < low || *parent > high ||
+        name.isEmpty())
+        return std::nullopt;
+    return CategoryEntry{static_cast<int32_t>(*id), name, static_cast<int32_t>(*parent)};
+}
+
+bool SaveCustomCategories()
+{
+    QList<QByteArray> lines;
+    for (const CategoryEntry& entry : g_custom) {
+        if (entry.Name.isEmpty())
+            break;
+        lines << CustomCategoryLine(entry);
+    }
+    if (!DataLineCodec::writeFile(categoriesFile(), lines))
+        return false;
+    if (g_hooks.RefillCategoryPickers)
+        g_hooks.RefillCategoryPickers();
+    return true;
+}
+
+void LoadCustomCategories()
+{
+    g_custom = {CategoryEntry{}};
+    const DataLineCodec::ReadResult read = DataLineCodec::readFile(categoriesFile());
+    for (const DataLineCodec::Line& line : read.lines) {
+        if (const auto entry = CustomCategoryFromItems(line.fields))
+            g_custom.insert(g_custom.size() - 1, *entry);
+    }
+}
+
+std::array<bool, 3> MissingCustomLevels(const QString& cat1, const QString& cat2,
+                                        const QString& cat3)
+{
+    const QString names[3] = {cat1, cat2, cat3};
+    std::array<bool, 3> missing{};
+    for (int level = 1; level <= 3; ++level) {
+        missing[level - 1] =
+            IsCustomCategory(names[level - 1]) && !CategoryPathExists(level, cat1, cat2, cat3);
+    }
+    return missing;
+}
+
+std::array<QString, 3> CategoryPopupCaptions(const QString& cat1, const QString& cat2,
+                                             const QString& cat3)
+{
+    const QString names[3] = {cat1, cat2, cat3};
+    const std::array<bool, 3> missing = MissingCustomLevels(cat1, cat2, cat3);
+    std::array<QString, 3> captions;
+    for (int level = 0; level < 3; ++level) {
+        if (missing[level]) {
+            captions[level] = (level == 0 ? QStringLiteral("Add Category: ")
+                                          : QStringLiteral("Add Subcategory: ")) +
+                              names[level];
+        }
+    }
+    return captions;
+}
+
+void AdoptRowCategory(int level, const QString& cat1, const QString& cat2, const QString& cat3)
+{
+    AddCustomCategoryPath(level, cat1, level >= 2 ? cat2 : QString(),
+                          level >= 3 ? cat3 : QString());
+    if (g_hooks.RefreshCategoryColumns)
+        g_hooks.RefreshCategoryColumns();
+}

@@ -1,0 +1,36 @@
+#include "ads/OwnAdsInstall.h"
+
+#include "ads/CustomCategories.h"
+#include "ads/OwnListingsStore.h"
+#include "ads/ViewingPages.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "server/ReferenceFiles.h"
+#include "server/ServerNeighbours.h"
+
+void InstallOwnAdsServices()
+{
+    OwnAdsServices& s = ownAdsServices();
+    s.OwnListings = [] { return OwnListings(); };
+    s.ActiveAdCount = [] { return ActiveAdCount(); };
+    s.LoadOwnListings = [] { LoadOwnListings(); };
+    s.BackupListings = [] { BackupListings(); };
+    s.SaveListings = [] { SaveListings(); };
+    s.WriteFramePage = [](const QString& text, const QString& seller, FramePageKind kind) {
+        WriteFramePage(text, seller, static_cast<int>(kind));
+    };
+    s.CurrentPageFile = [] { return CurrentPageFile(); };
+    s.WriteToolbarHtml = [](const QString& path, const QString& background,
+                            const QString& lightened, const QString& borderLight,
+                            const QString& borderDark, const QString& text) {
+        WriteToolbarHtml(path, background, lightened, borderLight, borderDark, text);
+    };
+    s.CustomCategories = [] { return CustomCategories(); };
+    s.LoadCustomCategories = [] { LoadCustomCategories(); };
+    s.SaveCustomCategories = [] { SaveCustomCategories(); };
+
+    ServerNeighbours& n = serverNeighbours();
+    n.OwnListings = [] { return OwnListings(); };
+    n.ActiveAdCount = [] { return ActiveAdCount(); };
+
+    SetCustomCategoriesLoader([] { LoadCustomCategories(); });
+}

@@ -1,0 +1,331 @@
+#include "ads/OwnListingsStore.h"
+
+#include "foundation/FileHelpers.h"
+#include "foundation/GuardedPath.h"
+#include "foundation/ShowStatus.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+using DataLineCodec::Field;
+
+QList<OwnListing> g_listings;
+ListingsLoadReport g_lastLoad;
+
+QString listingsFile()
+{
+    return ProgramFolder::file(QStringLiteral("listings.dat"));
+}
+
+QString backupFile()
+{
+    return ProgramFolder::file(QStringLiteral("listings.bak"));
+}
+
+QString keptAsideFile()
+{
+    return ProgramFolder::file(QStringLiteral("listings.bad"));
+}
+
+Field textField(const QString& text)
+{
+    return Field::fromText(CodePage::fromUnicode(text));
+}
+
+QString textItem(const Field& field)
+{
+    return CodePage::toUnicode(field.toText());
+}
+
+// The zero date of the previous program's files reads as no date.
+std::optional<QDateTime> dateItem(const Field& field)
+{
+    if (field.kind == Field::Kind::Empty)
+        return QDateTime();
+    const auto date = field.toDate();
+    if (!date)
+        return std::nullopt;
+    if (*date == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+        return QDateTime();
+    return date;
+}
+
+std::optional<bool> boolItem(const Field& field)
+{
+    if (field.kind == Field::Kind::Empty)
+        return false;
+    return field.toBool();
+}
+
+// Appends the lines to "listings.bad" unless it holds them already, so a reload before the
+// next save does not repeat them and nothing kept there earlier is lost.
+void keepAside(const QList<QByteArray>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QFile old(keptAsideFile());
+    QByteArray kept;
+    if (old.open(QIODevice::ReadOnly))
+        kept = old.readAll();
+    old.close();
+    QSet<QByteArray> present;
+    for (QByteArray line : kept.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        present.insert(line);
+    }
+    QByteArray added;
+    for (const QByteArray& line : lines) {
+        if (present.contains(line))
+            continue;
+        present.insert(line);
+        added += line + "\r\n";
+    }
+    if (added.isEmpty())
+        return;
+    if (!kept.isEmpty() && !kept.endsWith('\n'))
+        kept += "\r\n";
+    QSaveFile file(keptAsideFile());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(kept + added);
+        file.commit();
+    }
+}
+
+// The names in the ads folder (folders and files, no hidden entries, no links).
+QStringList adsFolderEntries(const QString& root)
+{
+    QStringList names =
+        FileHelpers::ListFiles(root + QStringLiteral("/*.*"), FileHelpers::ATTR_DIRECTORY);
+    names.removeAll(QString());
+    names.removeAll(QStringLiteral("."));
+    names.removeAll(QStringLiteral(".."));
+    return names;
+}
+
+// The entry a record's title names: the exact name, else one that differs only in letter
+// case (the record then takes the name found on disk); nullopt when there is none.
+std::optional<QString> entryForTitle(const QString& title, const QStringList& entries)
+{
+    if (entries.contains(title))
+        return title;
+    for (const QString& entry : entries) {
+        if (entry.compare(title, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+void refuseTitle(const QString& title)
+{
+    g_lastLoad.refusedTitles << title;
+    ShowStatus(QStringLiteral("Listing left out: \"%1\" cannot name an ad folder.").arg(title));
+}
+
+} // namespace
+
+QList<OwnListing>& OwnListings()
+{
+    return g_listings;
+}
+
+const ListingsLoadReport& LastListingsLoad()
+{
+    return g_lastLoad;
+}
+
+void ResetOwnListingsStore()
+{
+    g_listings.clear();
+    g_lastLoad = ListingsLoadReport();
+}
+
+std::optional<QString> AdFolder(const QString& title)
+{
+    return GuardedPath::buildFromNames(GuardedPath::Root::OwnAds, {title});
+}
+
+QByteArray ListingLine(const OwnListing& l)
+{
+    return DataLineCodec::encodeLine({
+        textField(l.Category1),
+        textField(l.Category2),
+        textField(l.Category3),
+        textField(l.City),
+        textField(l.Country),
+        Field::fromDate(l.Date),
+        textField(l.Description),
+        Field::fromBool(l.Negotiable),
+        Field::fromNumber(l.Price),
+        textField(l.SellerType),
+        textField(l.State),
+        textField(l.Title),
+        Field::fromBool(l.Active),
+        textField(l.Unit),
+    });
+}
+
+std::optional<OwnListing> ListingFromItems(const QList<Field>& items)
+{
+    if (items.size() != 14 && items.size() != 13)
+        return std::nullopt;
+    OwnListing l;
+    l.Category1 = textItem(items[0]);
+    l.Category2 = textItem(items[1]);
+    l.Category3 = textItem(items[2]);
+    l.City = textItem(items[3]);
+    l.Country = textItem(items[4]);
+    const auto date = dateItem(items[5]);
+    l.Description = textItem(items[6]);
+    const auto negotiable = boolItem(items[7]);
+    const auto price = items[8].toNumber();
+    l.SellerType = textItem(items[9]);
+    l.State = textItem(items[10]);
+    l.Title = textItem(items[11]);
+    const auto active = boolItem(items[12]);
+    if (!date || !negotiable || !price || !active)
+        return std::nullopt;
+    l.Date = *date;
+    l.Negotiable = *negotiable;
+    l.Price = *price;
+    l.Active = *active;
+    if (items.size() == 14)
+        l.Unit = textItem(items[13]);
+    return l;
+}
+
+void LoadOwnListings()
+{
+    const QString root = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    FileHelpers::MakeFolder(QFileInfo(root).path());
+    FileHelpers::MakeFolder(root);
+    if (!QFileInfo(root).isDir())
+        return; // the table keeps what it held
+
+    g_listings.clear();
+    g_lastLoad = ListingsLoadReport();
+    const QStringList entries = adsFolderEntries(root);
+    QSet<QString> claimed;
+
+    QFile file(listingsFile());
+    if (file.open(QIODevice::ReadOnly)) {
+        g_lastLoad.fileFound = true;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const QList<QByteArray> raw = bytes.split('\n');
+        QList<QByteArray> aside;
+        auto rawLine = [&raw](int number) {
+            QByteArray text = raw.value(number - 1);
+            if (text.endsWith('\r'))
+                text.chop(1);
+            return text;
+        };
+        for (const DataLineCodec::Line& line : DataLineCodec::parseLines(bytes)) {
+            std::optional<OwnListing> listing;
+            if (line.ok())
+                listing = ListingFromItems(line.fields);
+            if (listing && !GuardedPath::isAcceptableName(listing->Title)) {
+                refuseTitle(listing->Title);
+                listing.reset();
+            }
+            if (!listing) {
+                g_lastLoad.keptAsideLines << line.number;
+                aside << rawLine(line.number);
+                continue;
+            }
+            if (line.fields.size() == 13 && !g_lastLoad.previousVersion) {
+                g_lastLoad.previousVersion = true;
+                ShowStatus(QStringLiteral("Attempting to load listings from a previous version."));
+            }
+            const auto entry = entryForTitle(listing->Title, entries);
+            if (!entry) {
+                g_lastLoad.droppedTitles << listing->Title;
+                continue;
+            }
+            listing->Title = *entry;
+            claimed.insert(*entry);
+            g_listings.append(*listing);
+        }
+        if (!aside.isEmpty()) {
+            keepAside(aside);
+            ShowStatus(QStringLiteral("Some listings could not be read; their lines are kept in "
+                                      "listings.bad."));
+        }
+    }
+
+    for (const QString& entry : entries) {
+        if (claimed.contains(entry))
+            continue;
+        if (!GuardedPath::isAcceptableName(entry)) {
+            refuseTitle(entry);
+            continue;
+        }
+        OwnListing adopted;
+        adopted.Title = entry;
+        g_listings.append(adopted);
+        g_lastLoad.adoptedFolders << entry;
+    }
+}
+
+bool SaveListings()
+{
+    QList<QByteArray> lines;
+    lines.reserve(g_listings.size());
+    for (const OwnListing& listing : g_listings)
+        lines << ListingLine(listing);
+    return DataLineCodec::writeFile(listingsFile(), lines);
+}
+
+void BackupListings()
+{
+    if (!g_lastLoad.keptAsideLines.isEmpty())
+        return;
+    QFile source(listingsFile());
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return;
+    QSaveFile backup(backupFile());
+    if (backup.open(QIODevice::WriteOnly)) {
+        backup.write(bytes);
+        backup.commit();
+    }
+}
+
+void DeleteListing(const QString& title)
+{
+    g_listings.removeIf([&title](const OwnListing& listing) {
+        return listing.Title.compare(title, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void SetListingActive(bool active, const QString& title)
+{
+    for (OwnListing& listing : g_listings) {
+        if (listing.Title == title) {
+            listing.Active = active;
+            return;
+        }
+    }
+}
+
+void AppendListing(const OwnListing& listing)
+{
+    g_listings.append(listing);
+}
+
+int16_t ActiveAdCount()
+{
+    const auto count = std::count_if(g_listings.cbegin(), g_listings.cend(),
+                                     [](const OwnListing& listing) { return listing.Active; });
+    return static_cast<int16_t>(std::min<qsizetype>(count, 32767));
+}

@@ -1,0 +1,240 @@
+#include "AdsTestSupport.h"
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+OwnListing bike()
+{
+    OwnListing l;
+    l.Category1 = QStringLiteral("Sports");
+    l.Category2 = QStringLiteral("*Vintage");
+    l.City = QStringLiteral("Toronto");
+    l.Country = QStringLiteral("Canada");
+    l.Date = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    l.Description = QStringLiteral("Red, fast \"racer\"");
+    l.Negotiable = true;
+    l.Price = 1234.5;
+    l.SellerType = QStringLiteral("Private");
+    l.State = QStringLiteral("ON");
+    l.Title = QStringLiteral("Bike");
+    l.Active = true;
+    l.Unit = QStringLiteral("each");
+    return l;
+}
+
+bool sameListing(const OwnListing& a, const OwnListing& b)
+{
+    return a.Title == b.Title && a.Description == b.Description && a.Price == b.Price &&
+           a.Negotiable == b.Negotiable && a.Category1 == b.Category1 &&
+           a.Category2 == b.Category2 && a.Category3 == b.Category3 && a.City == b.City &&
+           a.State == b.State && a.Country == b.Country && a.SellerType == b.SellerType &&
+           a.Date == b.Date && a.Active == b.Active && a.Unit == b.Unit;
+}
+
+QString dataFile(const char* name)
+{
+    return ProgramFolder::file(QString::fromLatin1(name));
+}
+
+class OwnListingsStore : public AdsTest
+{
+};
+
+} // namespace
+
+TEST_F(OwnListingsStore, LineFormatWritesCLocaleItemsWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    OwnListing noDate = bike();
+    noDate.Date = QDateTime();
+    noDate.Negotiable = false;
+    OwnListing evening = bike();
+    evening.Date = QDateTime(QDate(2024, 12, 31), QTime(23, 5, 9));
+    const QByteArray lineWithDate = ListingLine(bike());
+    const QByteArray lineWithoutDate = ListingLine(noDate);
+    const QByteArray lineInTheEvening = ListingLine(evening);
+    QLocale::setDefault(previous);
+
+    EXPECT_EQ(lineWithDate, "\"Sports\",\"*Vintage\",\"\",\"Toronto\",\"Canada\",#2024-03-05#,"
+                            "\"Red, fast \"\"racer\"\"\",#TRUE#,1234.5,\"Private\",\"ON\","
+                            "\"Bike\",#TRUE#,\"each\"\r\n");
+    EXPECT_EQ(lineWithoutDate, "\"Sports\",\"*Vintage\",\"\",\"Toronto\",\"Canada\",,"
+                               "\"Red, fast \"\"racer\"\"\",#FALSE#,1234.5,\"Private\",\"ON\","
+                               "\"Bike\",#TRUE#,\"each\"\r\n");
+    EXPECT_TRUE(lineInTheEvening.contains(",#2024-12-31 23:05:09#,"));
+}
+
+TEST_F(OwnListingsStore, SavedTableLoadsBackUnchanged)
+{
+    makeAdFolders({"Bike", "Lamp", "Chair"});
+    OwnListing lamp = bike();
+    lamp.Title = QStringLiteral("Lamp");
+    lamp.Date = QDateTime(); // adopted earlier: no date
+    lamp.Active = false;
+    lamp.Description = QStringLiteral("line one\r\nline two");
+    OwnListing chair = bike();
+    chair.Title = QStringLiteral("Chair");
+    chair.Date = QDateTime(QDate(2024, 1, 2), QTime(13, 14, 15));
+    chair.Price = 0.1;
+    AppendListing(bike());
+    AppendListing(lamp);
+    AppendListing(chair);
+    ASSERT_TRUE(SaveListings());
+
+    ResetOwnListingsStore();
+    LoadOwnListings();
+    ASSERT_EQ(titles(), (QStringList{"Bike", "Lamp", "Chair"}));
+    EXPECT_TRUE(sameListing(OwnListings()[0], bike()));
+    lamp.Description = QStringLiteral("line one  line two"); // a line break is kept as blanks
+    EXPECT_TRUE(sameListing(OwnListings()[1], lamp));
+    EXPECT_TRUE(sameListing(OwnListings()[2], chair));
+    EXPECT_TRUE(LastListingsLoad().keptAsideLines.isEmpty());
+    EXPECT_EQ(ActiveAdCount(), 2);
+}
+
+TEST_F(OwnListingsStore, NoFileAndNoFoldersGiveAnEmptyTableAndAnEmptyFile)
+{
+    LoadOwnListings();
+    EXPECT_TRUE(OwnListings().isEmpty());
+    EXPECT_TRUE(QFileInfo(GuardedPath::rootPath(GuardedPath::Root::OwnAds)).isDir());
+    ASSERT_TRUE(SaveListings());
+    EXPECT_TRUE(QFile::exists(dataFile("listings.dat")));
+    EXPECT_TRUE(TestFiles::read(dataFile("listings.dat")).isEmpty());
+    BackupListings();
+    EXPECT_TRUE(QFile::exists(dataFile("listings.bak")));
+}
+
+// A file of the previous version, a bad line in the middle, a record without its folder, a
+// folder without a record, titles that differ in case from their folders, and titles that
+// cannot name a folder.
+TEST_F(OwnListingsStore, LoadKeepsWhatItCannotReadAndAdoptsFolders)
+{
+    makeAdFolders({"Bike", "bike", "Desk", "Table", "Chair"});
+    TestFiles::write(
+        dataFile("listings.dat"),
+        "\"Sports\",\"\",\"\",\"Toronto\",\"Canada\",#2024-03-05#,\"A bike\",#FALSE#,75,"
+        "\"Private\",\"ON\",\"Bike\",#TRUE#,\"each\"\r\n"
+        "\"Home\",\"\",\"\",\"Oslo\",\"Norway\",#2023-01-01#,\"Cut off\r\n"
+        "\"Home\",\"\",\"\",\"Oslo\",\"Norway\",#2023-01-01 10:00:00#,\"Oak\",#TRUE#,10,"
+        "\"Private\",\"\",\"desk\",#TRUE#,\"\"\r\n"
+        "\"Home\",\"\",\"\",\"\",\"\",#2023-01-01#,\"Gone\",#FALSE#,5,\"Private\",\"\","
+        "\"Lamp\",#TRUE#,\"\"\r\n"
+        "\"Home\",\"\",\"\",\"\",\"\",#2023-01-01#,\"Up\",#FALSE#,5,\"Private\",\"\","
+        "\"..\",#TRUE#,\"\"\r\n"
+        "\"Home\",\"\",\"\",\"\",\"\",#2023-01-01#,\"Out\",#FALSE#,5,\"Private\",\"\","
+        "\"../../etc\",#TRUE#,\"\"\r\n"
+        // The previous version: 13 items, no unit.
+        "\"Home\",\"\",\"\",\"Rome\",\"Italy\",#2022-06-01#,\"Old\",#TRUE#,12.5,\"Commercial\","
+        "\"\",\"Table\",#FALSE#\r\n");
+
+    LoadOwnListings();
+
+    // "desk" takes the name its folder has on disk; "Lamp" lost its folder.
+    ASSERT_EQ(titles().mid(0, 3), (QStringList{"Bike", "Desk", "Table"}));
+    EXPECT_EQ(OwnListings()[0].Unit, "each");
+    EXPECT_EQ(OwnListings()[2].Unit, "");
+    EXPECT_EQ(OwnListings()[2].Price, 12.5);
+    EXPECT_EQ(OwnListings()[2].SellerType, "Commercial");
+    EXPECT_TRUE(LastListingsLoad().previousVersion);
+    EXPECT_EQ(LastListingsLoad().droppedTitles, QStringList{"Lamp"});
+    EXPECT_EQ(LastListingsLoad().refusedTitles, (QStringList{"..", "../../etc"}));
+
+    // The folders without a record come in inactive and empty, "bike" beside "Bike" too.
+    QStringList adopted = titles().mid(3);
+    adopted.sort();
+    EXPECT_EQ(adopted, (QStringList{"Chair", "bike"}));
+    for (const OwnListing& listing : OwnListings().mid(3)) {
+        EXPECT_FALSE(listing.Active);
+        EXPECT_FALSE(listing.Date.isValid());
+        EXPECT_TRUE(listing.Description.isEmpty());
+    }
+
+    // The lines not taken in are kept aside, and the backup keeps the last whole file.
+    EXPECT_EQ(LastListingsLoad().keptAsideLines, (QList<int>{2, 5, 6}));
+    const QByteArray aside = TestFiles::read(dataFile("listings.bad"));
+    EXPECT_TRUE(aside.contains("\"Cut off\r\n"));
+    EXPECT_TRUE(aside.contains("\"..\",#TRUE#"));
+    EXPECT_TRUE(aside.contains("\"../../etc\""));
+    TestFiles::write(dataFile("listings.bak"), "good backup\r\n");
+    BackupListings();
+    EXPECT_EQ(TestFiles::read(dataFile("listings.bak")), "good backup\r\n");
+
+    // A reload before the next save keeps the lines aside only once.
+    LoadOwnListings();
+    EXPECT_EQ(TestFiles::read(dataFile("listings.bad")), aside);
+
+    // The save writes the 14-item form; the next load reads whole and renews the backup.
+    ASSERT_TRUE(SaveListings());
+    const QByteArray saved = TestFiles::read(dataFile("listings.dat"));
+    EXPECT_TRUE(saved.contains("\"Table\",#FALSE#,\"\"\r\n"));
+    LoadOwnListings();
+    EXPECT_FALSE(LastListingsLoad().previousVersion);
+    EXPECT_TRUE(LastListingsLoad().keptAsideLines.isEmpty());
+    EXPECT_EQ(OwnListings().size(), 5);
+    BackupListings();
+    EXPECT_EQ(TestFiles::read(dataFile("listings.bak")), saved);
+}
+
+TEST_F(OwnListingsStore, StatusTextsSayWhatTheLoadMet)
+{
+    makeAdFolders({"Table"});
+    TestFiles::write(dataFile("listings.dat"),
+                     "\"Home\",\"\",\"\",\"Rome\",\"Italy\",#2022-06-01#,\"Old\",#TRUE#,12.5,"
+                     "\"Commercial\",\"\",\"Table\",#FALSE#\r\n");
+    LoadOwnListings();
+    EXPECT_EQ(StatusPanelText(1), "Attempting to load listings from a previous version.");
+
+    TestFiles::write(dataFile("listings.dat"), "\"Home\",\"\r\n");
+    LoadOwnListings();
+    EXPECT_EQ(StatusPanelText(1),
+              "Some listings could not be read; their lines are kept in listings.bad.");
+}
+
+TEST_F(OwnListingsStore, HostileFileAndFolderNamesNeverBecomePaths)
+{
+    makeAdFolders({"Real"});
+    // A link in the ads folder that leads out of it is neither adopted nor taken as a folder.
+    QTemporaryDir outside;
+    const QString root = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    ASSERT_TRUE(QFile::link(outside.path(), root + "/Escape"));
+    QByteArray file;
+    for (const QByteArray& title :
+         {QByteArray("Escape"), QByteArray("a/b"), QByteArray("a\\b"), QByteArray("nul\0x", 5),
+          QByteArray(""), QByteArray("."), QByteArray(100000, 'x')}) {
+        file +=
+            "\"\",\"\",\"\",\"\",\"\",,\"\",#FALSE#,0,\"\",\"\",\"" + title + "\",#TRUE#,\"\"\r\n";
+    }
+    file += "\"\",\"\",\"\",\"\",\"\",,\"\",#FALSE#,0,\"\",\"\",\"Real\",#TRUE#,\"\"";
+    TestFiles::write(dataFile("listings.dat"), file);
+
+    LoadOwnListings();
+    EXPECT_EQ(titles(), QStringList{"Real"});
+    EXPECT_EQ(ActiveAdCount(), 1);
+    EXPECT_FALSE(AdFolder(QStringLiteral("..")).has_value());
+    EXPECT_FALSE(AdFolder(QStringLiteral("Escape/x")).has_value());
+    EXPECT_EQ(*AdFolder(QStringLiteral("Real")), root + "/Real");
+}
+
+TEST_F(OwnListingsStore, DeleteIgnoresCaseAndActivationMatchesExactly)
+{
+    for (const char* title : {"Bike", "bike", "Lamp", "Bike"}) {
+        OwnListing l;
+        l.Title = QString::fromLatin1(title);
+        AppendListing(l);
+    }
+    SetListingActive(true, QStringLiteral("BIKE"));
+    EXPECT_EQ(ActiveAdCount(), 0);
+    SetListingActive(true, QStringLiteral("Bike"));
+    EXPECT_TRUE(OwnListings()[0].Active);
+    EXPECT_FALSE(OwnListings()[3].Active); // only the first of two equal titles
+    EXPECT_EQ(ActiveAdCount(), 1);
+
+    DeleteListing(QStringLiteral("BIKE"));
+    EXPECT_EQ(titles(), QStringList{"Lamp"});
+    DeleteListing(QStringLiteral("Nothing"));
+    EXPECT_EQ(titles(), QStringList{"Lamp"});
+}
