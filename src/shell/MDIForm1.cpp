@@ -2,13 +2,21 @@
 
 #include "foundation/ShowStatus.h"
 #include "foundation/WindowHelpers.h"
+#include "mainwindow/TransferServices.h"
+#include "shell/CornerPopup.h"
+#include "shell/ShellPictures.h"
 
+#include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,7 +34,12 @@ constexpr int kOnlinePanelWidth = 300;
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
+    setAccessibleName(objectName());
     setWindowTitle(QStringLiteral("Bazvin"));
+    setWindowIcon(ProgramIcon());
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    workingOnline = [] { return false; };
+    goOfflineForSessionEnd = [] {};
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -36,6 +49,9 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
     m_workspace = new QMdiArea(body);
     m_workspace->setObjectName(QStringLiteral("workspace"));
     layout->addWidget(m_workspace, 1);
+    // Drops land on the workspace's empty area.
+    m_workspace->viewport()->setAcceptDrops(true);
+    m_workspace->viewport()->installEventFilter(this);
 
     m_hintBar = new QStatusBar(body);
     m_hintBar->setObjectName(QStringLiteral("HintBar"));
@@ -74,7 +90,98 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
         move(centred.topLeft());
     }
 
+    buildMenuFile();
     SetStatusPanelWriter([this](int panel, const QString& text) { setPanelText(panel, text); });
+}
+
+void MDIForm1::buildMenuFile()
+{
+    // Not in the menu bar: it serves only as the notification area's menu.
+    menuFile = new QMenu(QStringLiteral("&File"), this);
+    menuFile->setObjectName(QStringLiteral("menuFile"));
+    auto add = [this](const char* name, const QString& caption) {
+        QAction* action = menuFile->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    menuFileWebSite = add("menuFileWebSite", QString());
+    menuFileHelp = add("menuFileHelp", QStringLiteral("&Help"));
+    menuFile->addSeparator();
+    menuFileRestore = add("menuFileRestore", QStringLiteral("&Restore"));
+    menuFileMaximize = add("menuFileMaximize", QStringLiteral("&Maximize"));
+    menuFileMinimize = add("menuFileMinimize", QStringLiteral("M&inimize"));
+    menuFile->addSeparator();
+    menuFileExit = add("menuFileExit", QStringLiteral("E&xit Bazvin"));
+    connect(menuFileRestore, &QAction::triggered, this, &MDIForm1::menuFileRestore_Click);
+    connect(menuFileMaximize, &QAction::triggered, this, &MDIForm1::menuFileMaximize_Click);
+    connect(menuFileMinimize, &QAction::triggered, this, &MDIForm1::menuFileMinimize_Click);
+}
+
+void MDIForm1::menuFileRestore_Click()
+{
+    show();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void MDIForm1::menuFileMaximize_Click()
+{
+    show();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void MDIForm1::menuFileMinimize_Click()
+{
+    show();
+    showMinimized();
+}
+
+void MDIForm1::hideToTray()
+{
+    showMinimized();
+    hide();
+}
+
+void MDIForm1::closeFor(CloseReason reason)
+{
+    m_closeReason = reason;
+    m_closeReasonSet = true;
+    close();
+    m_closeReasonSet = false;
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event)
+{
+    const CloseReason reason = m_closeReasonSet ? m_closeReason : CloseReason::User;
+    switch (DecideFrameClose(reason, isMinimized(), workingOnline(), trayAvailable())) {
+    case CloseAction::HideToTray:
+        event->ignore();
+        hideToTray();
+        return;
+    case CloseAction::MinimiseOnly:
+        event->ignore();
+        showMinimized();
+        return;
+    case CloseAction::GoOfflineThenQuit:
+        goOfflineForSessionEnd();
+        break;
+    case CloseAction::Quit:
+        break;
+    }
+    event->accept();
+    emit closing();
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    HideCornerPopup();
+    // The minimum size keeps a normal window at 9720 x 7000 twips or more.
+    if (!isMinimized())
+        emit layoutNeeded();
 }
 
 MDIForm1::~MDIForm1()
@@ -101,6 +208,18 @@ bool MDIForm1::rightOfOnlinePanel(const QPoint& statusBarPos) const
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_workspace->viewport()) {
+        if (event->type() == QEvent::DragEnter) {
+            static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            transferServices().PlaceChatWindow();
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if ((press || release) &&

@@ -5,10 +5,14 @@
 // StatusBar1's panel 1 shows the status texts of ShowStatus, panel 2 the progress picture of
 // the running transfer, and panel 4 is the online button.
 
+#include "shell/FrameClose.h"
+
+#include <functional>
 #include <QMainWindow>
 
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QStatusBar;
 
 class MDIForm1 : public QMainWindow
@@ -31,15 +35,48 @@ public:
     // Writes a status text into a panel of StatusBar1 (0 means panel 1).
     void setPanelText(int panel, const QString& text);
 
+    // The notification-area menu (the frame's own, hidden File menu) and its items.
+    QMenu* menuFile = nullptr;
+    QAction* menuFileWebSite = nullptr;
+    QAction* menuFileHelp = nullptr;
+    QAction* menuFileRestore = nullptr;
+    QAction* menuFileMaximize = nullptr;
+    QAction* menuFileMinimize = nullptr;
+    QAction* menuFileExit = nullptr;
+
+    void menuFileRestore_Click();
+    void menuFileMaximize_Click();
+    void menuFileMinimize_Click();
+
+    // Closes the frame window for `reason`; the close decision table says what happens.
+    void closeFor(CloseReason reason);
+    // Whether a notification area exists (tests may say there is none).
+    std::function<bool()> trayAvailable;
+    // True while the program is online (the server link's flag).
+    std::function<bool()> workingOnline;
+    // Goes offline on the way out of the session (withdraws the ads, keeps the listener).
+    std::function<void()> goOfflineForSessionEnd;
+
 signals:
     // The mouse button was released right of panel 4's left edge (the online button).
     void onlineButtonClicked();
+    // The frame was resized while not minimised: the main window lays itself out.
+    void layoutNeeded();
+    // The close goes on: the main window closes and unloads, then the program ends.
+    void closing();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool rightOfOnlinePanel(const QPoint& statusBarPos) const;
+    void buildMenuFile();
+    void hideToTray();
+
+    CloseReason m_closeReason = CloseReason::User;
+    bool m_closeReasonSet = false;
 
     QMdiArea* m_workspace = nullptr;
     QStatusBar* m_hintBar = nullptr;

@@ -1,5 +1,11 @@
 #include "shell/ShellGlobals.h"
 
+#include "platform/CodePage.h"
+#include "platform/ShellOpen.h"
+#include "server/WebLiterals.h"
+
+#include <QUrl>
+
 namespace {
 
 ShellGlobals g_globals;
@@ -10,6 +16,11 @@ MainWindowHooks defaultHooks()
     MainWindowHooks hooks;
     hooks.ShowTab = [](int) {};
     hooks.ShowMenuHint = [](const QString&) {};
+    // Until the main window's viewing pages are installed the address opens directly.
+    hooks.OpenWebPage = [](const QString& page, bool) {
+        ShellOpen::open(
+            QUrl(CodePage::toUnicode(WebLiterals::scheme()) + WebLiterals::webHost() + page));
+    };
     return hooks;
 }
 
