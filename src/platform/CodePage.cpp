@@ -60,4 +60,32 @@ QString toUnicode(const QByteArray& bytes)
     return out;
 }
 
+char toUpper(char byte)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+        return static_cast<char>(b - 0x20);
+    switch (b) {
+    case 0x9A: // small s with caron
+    case 0x9C: // small oe
+    case 0x9E: // small z with caron
+        return static_cast<char>(b - 0x10);
+    case 0xFF: // small y with diaeresis
+        return static_cast<char>(0x9F);
+    default:
+        return byte;
+    }
+}
+
+QString toUpper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper) {
+        const char byte = fromUnicode(c);
+        if (byte != '?')
+            c = toUnicode(toUpper(byte));
+    }
+    return upper;
+}
+
 } // namespace CodePage

@@ -368,7 +368,8 @@ QByteArray BuildPost(OwnListing& l, const QString& ownAddress, const QString& li
         if (category->startsWith(QLatin1Char('*')))
             description += QStringLiteral(" | ") + *category;
     description = description.left(200);
-    l.City = l.City.toUpper();
+    // Upper case as the code page has it: one byte stays one byte on the wire.
+    l.City = CodePage::toUpper(l.City);
 
     return MessageWriter(MsgPost)
         .field(title)

@@ -1,5 +1,6 @@
 #include "server/protocol.h"
 
+#include "platform/CodePage.h"
 #include "ServerTestSupport.h"
 
 using namespace protocol;
@@ -201,6 +202,15 @@ TEST(Protocol, BuildsPosts)
     const QList<QByteArray> custom = BuildPost(l, {}, {}).split('\xFE');
     EXPECT_EQ(custom.value(3), QByteArray("*MyBikes"));
     EXPECT_EQ(custom.value(9), QByteArray("Fast | *MyBikes"));
+
+    // The city is upper-cased byte by byte as the code page does it: "ß" and "µ" have no
+    // capital there and stay, "ÿ" and "œ" have theirs in 0x80-0x9F.
+    l.City = CodePage::toUnicode("m\xFCnchen stra\xDF"
+                                 "e \xB5 \xFF\x9C \xE0\xF7\xFD");
+    const QList<QByteArray> city = BuildPost(l, {}, {}).split('\xFE');
+    EXPECT_EQ(city.value(10), QByteArray("M\xDCNCHEN STRA\xDF"
+                                         "E \xB5 \x9F\x8C \xC0\xF7\xDD"));
+    EXPECT_EQ(CodePage::fromUnicode(l.City), city.value(10));
 }
 
 TEST(Protocol, ReadsHitRecords)
