@@ -8,13 +8,13 @@
 #include "server/HttpResponse.h"
 #include "server/ServerGlobals.h"
 
+#include <cerrno>
 #include <netdb.h>
 #include <optional>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QTcpSocket>
 
 namespace http {
 
@@ -23,46 +23,8 @@ namespace {
 constexpr qint64 kChunkSize = 256;
 constexpr quint16 kDefaultPort = 80;
 
-// Socket error numbers as the program reports them: the classic socket library's codes.
+// The host name look-up's own error number, as the program reports it.
 constexpr int kErrHostNotFound = 11001;
-constexpr int kErrConnectionRefused = 10061;
-constexpr int kErrTimedOut = 10060;
-constexpr int kErrNetworkUnreachable = 10051;
-constexpr int kErrAccess = 10013;
-constexpr int kErrNoBuffers = 10055;
-constexpr int kErrConnectionReset = 10054;
-constexpr int kErrConnectionAborted = 10053;
-
-int errorNumber(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::HostNotFoundError:
-        return kErrHostNotFound;
-    case QAbstractSocket::ConnectionRefusedError:
-        return kErrConnectionRefused;
-    case QAbstractSocket::SocketTimeoutError:
-        return kErrTimedOut;
-    case QAbstractSocket::NetworkError:
-        return kErrNetworkUnreachable;
-    case QAbstractSocket::SocketAccessError:
-        return kErrAccess;
-    case QAbstractSocket::SocketResourceError:
-        return kErrNoBuffers;
-    case QAbstractSocket::RemoteHostClosedError:
-        return kErrConnectionReset;
-    default:
-        return kErrConnectionAborted;
-    }
-}
-
-// Errors of the local socket itself, as opposed to an attempt that reached the network.
-bool isLocalFailure(QAbstractSocket::SocketError error)
-{
-    return error == QAbstractSocket::SocketAccessError ||
-           error == QAbstractSocket::SocketResourceError ||
-           error == QAbstractSocket::UnsupportedSocketOperationError ||
-           error == QAbstractSocket::UnknownSocketError;
-}
 
 struct ProxySettings
 {
@@ -131,24 +93,27 @@ private:
     qsizetype m_start;
 };
 
-enum class Outcome
+void reportReadError(int systemError)
 {
-    Done,
-    Failed,
-};
+    ShowStatus(QStringLiteral("Error %1 reading from server. Exiting...")
+                   .arg(ReportedErrorNumber(systemError)));
+}
 
 class Transfer
 {
 public:
     Transfer(bool isFile, BodySink& sink, const QString& fileName, const QString& host,
-             const QString& folder, const QString& port, bool recordAddress)
+             const QString& folder, const QString& port, bool recordAddress,
+             const TransferLimits& limits)
         : m_isFile(isFile), m_sink(sink), m_host(CodePage::fromUnicode(host.trimmed())),
           m_path(CodePage::fromUnicode((folder + fileName).trimmed())), m_port(port),
-          m_recordAddress(recordAddress)
+          m_recordAddress(recordAddress), m_limits(limits)
     {
     }
 
     bool run();
+    // The answer came without a status line and header.
+    bool bareBody() const { return m_bareBody; }
 
 private:
     enum class Step
@@ -158,10 +123,14 @@ private:
     };
 
     Step attempt(bool secondAttempt);
+    Step receive(HttpSocket& socket);
     bool resolve(const QString& host, QHostAddress& address, int& error);
     std::optional<quint16> portNumber(const QString& text) const;
-    void fail(QTcpSocket& socket);
-    Step abandon(QTcpSocket& socket);
+    // Takes body bytes as they come: up to the announced length, within the size limit.
+    bool store(QByteArray body, const ResponseHead& head);
+    void fail(HttpSocket& socket);
+    Step abandon(HttpSocket& socket);
+    Step readError(HttpSocket& socket, int systemError);
 
     bool m_isFile;
     BodySink& m_sink;
@@ -169,9 +138,11 @@ private:
     QByteArray m_path;
     QString m_port;
     bool m_recordAddress;
+    TransferLimits m_limits;
+    QDeadlineTimer m_overall;
     bool m_retry = false;
-    QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
-    bool m_errorSeen = false;
+    bool m_bareBody = false;
+    qint64 m_bodyBytes = 0;
 };
 
 bool Transfer::resolve(const QString& host, QHostAddress& address, int& error)
@@ -187,7 +158,7 @@ bool Transfer::resolve(const QString& host, QHostAddress& address, int& error)
     QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) { answer = info; });
     if (!Wait::pumpUntil([&] { return answer.has_value(); },
                          QDeadlineTimer(httpState().connectTimeoutMs))) {
-        error = kErrTimedOut;
+        error = ReportedErrorNumber(ETIMEDOUT);
         return false;
     }
     for (const QHostAddress& candidate : answer->addresses()) {
@@ -214,23 +185,40 @@ std::optional<quint16> Transfer::portNumber(const QString& text) const
     return std::nullopt;
 }
 
-void Transfer::fail(QTcpSocket& socket)
+void Transfer::fail(HttpSocket& socket)
 {
     if (socket.state() != QAbstractSocket::UnconnectedState)
         socket.abort();
 }
 
-Transfer::Step Transfer::abandon(QTcpSocket& socket)
+Transfer::Step Transfer::abandon(HttpSocket& socket)
 {
     fail(socket);
     m_sink.end(false);
     return Step::Failed;
 }
 
+Transfer::Step Transfer::readError(HttpSocket& socket, int systemError)
+{
+    reportReadError(systemError);
+    return abandon(socket);
+}
+
+bool Transfer::store(QByteArray body, const ResponseHead& head)
+{
+    // Bytes past the announced length are no part of the body.
+    if (head.contentLength() >= 0)
+        body.truncate(qMax<qint64>(0, head.contentLength() - m_bodyBytes));
+    if (m_bodyBytes + body.size() > m_limits.bodyBytes)
+        return false;
+    m_bodyBytes += body.size();
+    return body.isEmpty() || m_sink.write(body);
+}
+
 Transfer::Step Transfer::attempt(bool secondAttempt)
 {
     InitHttpSocket();
-    QTcpSocket& socket = *httpState().sckhttp;
+    HttpSocket& socket = *httpState().sckhttp;
     ServerGlobals& g = serverGlobals();
 
     // 1-2: a fresh connection; the proxy settings as they are now.
@@ -238,14 +226,6 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
         socket.abort();
     const ProxySettings proxy = readProxySettings();
     g.HttpCancelled = false;
-
-    QObject context;
-    m_errorSeen = false;
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &context,
-                     [this](QAbstractSocket::SocketError error) {
-                         m_lastError = error;
-                         m_errorSeen = true;
-                     });
 
     // 3: the host the socket connects to. The web server's name goes into the request
     // even when a proxy is asked, so a line break in it is refused in either case.
@@ -272,18 +252,15 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
     }
 
     // 5-6: connect.
-    socket.connectToHost(address, port);
-    Wait::pumpUntil(
-        [&] { return socket.state() == QAbstractSocket::ConnectedState || m_errorSeen; },
-        QDeadlineTimer(httpState().connectTimeoutMs));
-    if (socket.state() != QAbstractSocket::ConnectedState) {
-        if (m_errorSeen && isLocalFailure(m_lastError)) {
-            ShowStatus(QStringLiteral("Error %1 connecting to server. Exiting...")
-                           .arg(errorNumber(m_lastError)));
+    const HttpSocket::ConnectResult connected =
+        socket.connectTo(address, port, QDeadlineTimer(httpState().connectTimeoutMs));
+    if (connected.error != 0) {
+        const int number = ReportedErrorNumber(connected.error);
+        if (connected.local) {
+            ShowStatus(QStringLiteral("Error %1 connecting to server. Exiting...").arg(number));
         } else {
             if (QGuiApplication::overrideCursor())
                 QGuiApplication::restoreOverrideCursor();
-            const int number = m_errorSeen ? errorNumber(m_lastError) : kErrTimedOut;
             ShowStatus(QStringLiteral("Unable to connect to remote server, error %1").arg(number));
             // Only a caller that asked for the address learns that there is none.
             if (m_recordAddress)
@@ -311,73 +288,73 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
     else
         form = secondAttempt ? RequestForm::TextRetry
                              : (proxy.use ? RequestForm::TextProxy : RequestForm::TextDirect);
-    if (socket.write(BuildRequest(form, m_host, connectHostBytes, m_path)) < 0) {
-        ShowStatus(QStringLiteral("Error %1 during write.").arg(errorNumber(socket.error())));
+    const int written = socket.writeAll(BuildRequest(form, m_host, connectHostBytes, m_path),
+                                        QDeadlineTimer(httpState().connectTimeoutMs));
+    if (written != 0) {
+        ShowStatus(QStringLiteral("Error %1 during write.").arg(ReportedErrorNumber(written)));
         fail(socket);
         return Step::Failed;
     }
-    // The request leaves now, as a plain write would send it, even when the transfer is
-    // abandoned before the event loop runs again.
-    socket.flush();
 
     // 9: a new local file.
+    m_bodyBytes = 0;
     if (!m_sink.begin()) {
         fail(socket);
         return Step::Failed;
     }
+    return receive(socket);
+}
 
+Transfer::Step Transfer::receive(HttpSocket& socket)
+{
     // 10: receive until the server closes the connection.
     ResponseHead head;
     bool statusSeen = false;
-    qint64 bodyBytes = 0;
+    auto noteStatus = [&] {
+        // A 407 asks for one more attempt; a second 407 in a row ends the retries.
+        statusSeen = true;
+        m_retry = head.statusCode() == 407 ? !m_retry : false;
+    };
+    // Only a success status brings a file; an error page never lands in one.
+    auto refusedStatus = [&] {
+        const int status = head.statusCode();
+        return m_isFile && head.hasStatusLine() && !m_retry && (status < 200 || status > 299);
+    };
+    auto headFault = [&] {
+        return head.fault() == ResponseHead::Fault::HeaderTooLong ? EMSGSIZE : EPROTONOSUPPORT;
+    };
+
     for (;;) {
-        if (socket.bytesAvailable() == 0) {
-            if (socket.state() != QAbstractSocket::ConnectedState) {
-                if (m_errorSeen && m_lastError != QAbstractSocket::RemoteHostClosedError) {
-                    ShowStatus(QStringLiteral("Error %1 reading from server. Exiting...")
-                                   .arg(errorNumber(m_lastError)));
-                    return abandon(socket);
-                }
-                break; // the body is complete
-            }
-            // A cancel or a server exchange that starts while the web server is silent
-            // ends the transfer as well: it does not wait for the next chunk.
-            const bool woke = Wait::pumpUntil(
-                [&] {
-                    return socket.bytesAvailable() > 0 ||
-                           socket.state() != QAbstractSocket::ConnectedState || abandonRequested();
-                },
-                QDeadlineTimer(httpState().readTimeoutMs));
-            if (abandonRequested())
+        if (m_overall.hasExpired())
+            return readError(socket, ETIMEDOUT);
+        const HttpSocket::ReadResult read = socket.read(kChunkSize);
+        if (read.error != 0)
+            return readError(socket, read.error);
+        if (read.closed)
+            break; // the body is complete, as far as the connection tells
+        if (read.bytes.isEmpty()) {
+            // Nothing yet. A cancel or a server exchange that starts while the web server
+            // is silent ends the transfer as well: it does not wait for the next chunk.
+            const QDeadlineTimer silence(httpState().readTimeoutMs);
+            const bool readable =
+                socket.waitReadable(qMin(silence, m_overall), [] { return abandonRequested(); });
+            if (abandonRequested() || socket.state() != QAbstractSocket::ConnectedState)
                 return abandon(socket);
-            if (!woke) {
-                ShowStatus(
-                    QStringLiteral("Error %1 reading from server. Exiting...").arg(kErrTimedOut));
-                return abandon(socket);
-            }
+            if (!readable)
+                return readError(socket, ETIMEDOUT);
             continue;
         }
 
-        const QByteArray chunk = socket.read(kChunkSize);
-        QByteArray body = head.feed(chunk);
-        if (!statusSeen && (head.headerDone() || head.statusCode() != 0)) {
-            // A 407 asks for one more attempt; a second 407 in a row ends the retries.
-            statusSeen = true;
-            m_retry = head.statusCode() == 407 ? !m_retry : false;
-        }
-        if (m_isFile && head.hasStatusLine() && head.headerDone() && !m_retry) {
-            // Only a success status brings a file; an error page never lands in one.
-            const int status = head.statusCode();
-            if (status < 200 || status > 299)
-                return abandon(socket);
-        }
-        if (m_isFile) {
-            if (!m_retry && !m_sink.write(body))
-                return abandon(socket);
-            bodyBytes += body.size();
-        } else if (!m_sink.write(chunk)) {
+        const QByteArray body = head.feed(read.bytes);
+        if (head.fault() != ResponseHead::Fault::None)
+            return readError(socket, headFault());
+        if (!statusSeen && (head.headerDone() || head.statusCode() != 0))
+            noteStatus();
+        if (head.headerDone() && refusedStatus())
             return abandon(socket);
-        }
+        // The body of an answer that is asked for again is not kept.
+        if (!m_retry && !store(body, head))
+            return readError(socket, EMSGSIZE);
 
         Wait::pumpOnce();
         if (abandonRequested())
@@ -386,25 +363,21 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
 
     // 11: completion.
     const QByteArray rest = head.finish();
-    if (!statusSeen) {
-        statusSeen = true;
-        m_retry = head.statusCode() == 407 ? !m_retry : false;
+    if (!statusSeen)
+        noteStatus();
+    // An answer that ends inside its header was cut off.
+    if (head.hasStatusLine() && !head.headerDone() && !m_retry)
+        return readError(socket, ECONNRESET);
+    if (refusedStatus())
+        return abandon(socket);
+    if (!m_retry) {
+        if (!store(rest, head))
+            return readError(socket, EMSGSIZE);
+        // A connection closed before the announced length is not a whole body.
+        if (head.contentLength() >= 0 && m_bodyBytes < head.contentLength())
+            return readError(socket, ECONNRESET);
     }
-    if (m_isFile && head.hasStatusLine() && !m_retry) {
-        const int status = head.statusCode();
-        if (!head.headerDone() || status < 200 || status > 299)
-            return abandon(socket);
-    }
-    if (m_isFile && !m_retry) {
-        if (!m_sink.write(rest))
-            return abandon(socket);
-        // A connection broken before the announced length is not a whole file.
-        if (head.contentLength() >= 0 && bodyBytes + rest.size() < head.contentLength()) {
-            ShowStatus(QStringLiteral("Error %1 reading from server. Exiting...")
-                           .arg(kErrConnectionReset));
-            return abandon(socket);
-        }
-    }
+    m_bareBody = !head.hasStatusLine();
     fail(socket);
     m_sink.end(!m_retry || !m_isFile);
     return Step::Completed;
@@ -412,6 +385,7 @@ Transfer::Step Transfer::attempt(bool secondAttempt)
 
 bool Transfer::run()
 {
+    m_overall = QDeadlineTimer(m_limits.totalMs);
     bool secondAttempt = false;
     for (;;) {
         if (attempt(secondAttempt) == Step::Failed)
@@ -447,8 +421,7 @@ void InitHttpSocket()
 {
     HttpState& state = httpState();
     if (!state.sckhttp) {
-        state.sckhttp = std::make_unique<QTcpSocket>();
-        state.sckhttp->setReadBufferSize(0);
+        state.sckhttp = std::make_unique<HttpSocket>();
     }
 }
 
@@ -461,10 +434,12 @@ void ReleaseHttpSocket()
 }
 
 bool HttpGetFile(const QString& fileName, const QString& localPath, const QString& host,
-                 const QString& folder, const QString& port, bool recordAddress)
+                 const QString& folder, const QString& port, bool recordAddress, BodyKind kind)
 {
     FileSink sink(localPath);
-    Transfer transfer(true, sink, fileName, host, folder, port, recordAddress);
+    const HttpState& state = httpState();
+    Transfer transfer(true, sink, fileName, host, folder, port, recordAddress,
+                      kind == BodyKind::File ? state.fileLimits : state.textLimits);
     return runGuarded(transfer);
 }
 
@@ -472,12 +447,14 @@ bool HttpGetText(const QString& fileName, QByteArray& text, const QString& host,
                  const QString& folder, const QString& port, bool recordAddress)
 {
     TextSink sink(text);
-    Transfer transfer(false, sink, fileName, host, folder, port, recordAddress);
+    Transfer transfer(false, sink, fileName, host, folder, port, recordAddress,
+                      httpState().textLimits);
     const qsizetype start = text.size();
     if (!runGuarded(transfer))
         return false;
-    // The header goes once, at the first empty line, whichever way the answer came.
-    text = text.left(start) + StripResponseHeader(text.mid(start));
+    // An answer without a status line still loses everything up to its first empty line.
+    if (transfer.bareBody())
+        text = text.left(start) + StripResponseHeader(text.mid(start));
     return true;
 }
 

@@ -261,8 +261,11 @@ void FetchStartupConfig()
     const QString file = WebLiterals::configFile();
     const QString folder = WebLiterals::configFolder();
     const QString port = WebLiterals::webPort();
-    if (!http::HttpGetFile(file, local, WebLiterals::webHost(), folder, port, true))
-        http::HttpGetFile(file, local, WebLiterals::fallbackHost(), folder, port, true);
+    // The page is read whole into memory: it is fetched with the bounds of a text.
+    if (!http::HttpGetFile(file, local, WebLiterals::webHost(), folder, port, true,
+                           http::BodyKind::Text))
+        http::HttpGetFile(file, local, WebLiterals::fallbackHost(), folder, port, true,
+                          http::BodyKind::Text);
 
     // The INI text replaces the page in the same file, which stays until the next start.
     QByteArray page;

@@ -106,6 +106,60 @@ TEST(HttpResponse, AnswerEndingInsideItsHeaderHasNoBody)
     EXPECT_EQ(head.statusCode(), 407);
 }
 
+TEST(HttpResponse, HeaderIsBounded)
+{
+    const QByteArray start = "HTTP/1.0 200 OK\r\nX-Pad: ";
+    const QByteArray fits = start + QByteArray(http::kMaxHeaderBytes - start.size() - 4, 'x');
+    for (int piece : {1, 256}) {
+        const auto [body, head] = split(fits + "\r\n\r\nbody", piece);
+        EXPECT_EQ(head.fault(), http::ResponseHead::Fault::None) << piece;
+        EXPECT_EQ(body, "body") << piece;
+    }
+    // One byte more, or a header that never ends: the answer is refused, and what was
+    // held of it is let go.
+    for (const QByteArray& tooLong :
+         {start + QByteArray(http::kMaxHeaderBytes - start.size() - 3, 'x') + "\r\n\r\nbody",
+          start + QByteArray(3 * http::kMaxHeaderBytes, 'x')}) {
+        const auto [body, head] = split(tooLong, 256);
+        EXPECT_EQ(head.fault(), http::ResponseHead::Fault::HeaderTooLong);
+        EXPECT_TRUE(body.isEmpty());
+    }
+}
+
+TEST(HttpResponse, FramingItCannotReadIsAFault)
+{
+    const std::pair<QByteArray, qint64> readable[] = {
+        {"Content-Length: 12", 12},
+        {"content-length:   7  ", 7},
+        {"Content-Length: 0", 0},
+        {"Content-Length: 5\r\nContent-Length: 5", 5},
+        {"Transfer-Encoding: identity", -1},
+        {"X-Other: chunked", -1},
+    };
+    for (const auto& [field, length] : readable) {
+        const auto [body, head] = split("HTTP/1.0 200 OK\r\n" + field + "\r\n\r\nabc", 5);
+        EXPECT_EQ(head.fault(), http::ResponseHead::Fault::None) << field.constData();
+        EXPECT_EQ(head.contentLength(), length) << field.constData();
+    }
+    const QByteArray unreadable[] = {
+        "Transfer-Encoding: chunked",
+        "transfer-encoding: gzip, chunked",
+        "Content-Length: abc",
+        "Content-Length: -5",
+        "Content-Length: +5",
+        "Content-Length: ",
+        "Content-Length: 5 6",
+        "Content-Length: 99999999999999999999999",
+        "Content-Length: 5\r\nContent-Length: 6",
+    };
+    for (const QByteArray& field : unreadable) {
+        const auto [body, head] =
+            split("HTTP/1.0 200 OK\r\n" + field + "\r\n\r\n3\r\nabc\r\n0\r\n", 7);
+        EXPECT_EQ(head.fault(), http::ResponseHead::Fault::Framing) << field.constData();
+        EXPECT_TRUE(body.isEmpty()) << field.constData();
+    }
+}
+
 TEST(HttpResponse, StripAtTheFirstEmptyLineOnly)
 {
     EXPECT_EQ(http::StripResponseHeader("HTTP/1.0 200 OK\r\nA: b\r\n\r\n2"), "2");

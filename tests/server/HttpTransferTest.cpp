@@ -31,7 +31,10 @@ protected:
     {
         resetServerGlobals();
         ClearStatusPanelTexts();
-        http::httpState().readTimeoutMs = 60000;
+        http::HttpState& state = http::httpState();
+        state.readTimeoutMs = 60000;
+        state.fileLimits = http::kFileLimits;
+        state.textLimits = http::kTextLimits;
         ASSERT_TRUE(web.start());
         port = QString::number(web.port());
     }
@@ -194,14 +197,101 @@ TEST_F(HttpTransfer, GivesWayToTheServerLinkWhileTheServerIsSilent)
     EXPECT_TRUE(StatusPanelText(1).isEmpty());
 }
 
-TEST_F(HttpTransfer, BrokenConnectionIsAReadError)
+TEST_F(HttpTransfer, ResetOrShortCloseIsAReadError)
 {
-    web.setProxyMode(true); // a header that announces the length
+    struct Case
+    {
+        bool withHeader; // a header that announces the length
+        FakeWebServer::Behaviour behaviour;
+    };
+    const Case cases[] = {
+        {false, FakeWebServer::Behaviour::CutOff}, // a bare body cut by a reset
+        {true, FakeWebServer::Behaviour::CutOff},
+        {true, FakeWebServer::Behaviour::ShortClose}, // closed before the announced length
+    };
     web.setFile("/big", binaryBody());
-    web.setBehaviour(FakeWebServer::Behaviour::CutOff);
-    EXPECT_FALSE(http::HttpGetFile("big", local("big"), "127.0.0.1", "/", port));
-    EXPECT_FALSE(QFile::exists(local("big")));
-    EXPECT_EQ(StatusPanelText(1), "Error 10054 reading from server. Exiting...");
+    for (const Case& c : cases) {
+        const std::string label =
+            std::to_string(c.withHeader) + "/" + std::to_string(int(c.behaviour));
+        web.setProxyMode(c.withHeader);
+        web.setBehaviour(c.behaviour);
+        ClearStatusPanelTexts();
+        EXPECT_FALSE(http::HttpGetFile("big", local("big"), "127.0.0.1", "/", port)) << label;
+        EXPECT_FALSE(QFile::exists(local("big"))) << label;
+        EXPECT_EQ(StatusPanelText(1), "Error 10054 reading from server. Exiting...") << label;
+        QByteArray text;
+        EXPECT_FALSE(http::HttpGetText("big", text, "127.0.0.1", "/", port)) << label;
+    }
+}
+
+TEST_F(HttpTransfer, OverlongHeaderIsRefused)
+{
+    web.setRawAnswer("/a",
+                     "HTTP/1.0 200 OK\r\nX-Pad: " + QByteArray(70 * 1024, 'x') + "\r\n\r\nbody");
+    EXPECT_FALSE(http::HttpGetFile("a", local("a"), "127.0.0.1", "/", port));
+    EXPECT_FALSE(QFile::exists(local("a")));
+    EXPECT_EQ(StatusPanelText(1), "Error 10040 reading from server. Exiting...");
+    QByteArray text;
+    EXPECT_FALSE(http::HttpGetText("a", text, "127.0.0.1", "/", port));
+}
+
+TEST_F(HttpTransfer, BodiesAreBounded)
+{
+    http::httpState().fileLimits.bodyBytes = 3000;
+    http::httpState().textLimits.bodyBytes = 2999;
+    web.setFile("/exact", binaryBody());
+    web.setFile("/over", binaryBody() + 'x');
+    EXPECT_TRUE(http::HttpGetFile("exact", local("f"), "127.0.0.1", "/", port));
+    EXPECT_EQ(TestFiles::read(local("f")), binaryBody());
+    ClearStatusPanelTexts();
+    EXPECT_FALSE(http::HttpGetFile("over", local("f"), "127.0.0.1", "/", port));
+    EXPECT_FALSE(QFile::exists(local("f")));
+    EXPECT_EQ(StatusPanelText(1), "Error 10040 reading from server. Exiting...");
+    // A file that is read whole into memory has the bound of a text.
+    EXPECT_FALSE(http::HttpGetFile("exact", local("f"), "127.0.0.1", "/", port, false,
+                                   http::BodyKind::Text));
+    EXPECT_FALSE(QFile::exists(local("f")));
+    QByteArray text;
+    EXPECT_FALSE(http::HttpGetText("exact", text, "127.0.0.1", "/", port));
+    EXPECT_LE(text.size(), 2999);
+}
+
+TEST_F(HttpTransfer, TricklingTransferHasAnOverallLimit)
+{
+    // Never silent for long, yet never done.
+    web.setFile("/slow", binaryBody());
+    web.setBehaviour(FakeWebServer::Behaviour::Slow);
+    web.setSlowPace(8, 20);
+    http::httpState().fileLimits.totalMs = 400;
+    http::httpState().textLimits.totalMs = 400;
+    QDeadlineTimer wait(5000);
+    EXPECT_FALSE(http::HttpGetFile("slow", local("s"), "127.0.0.1", "/", port));
+    EXPECT_FALSE(QFile::exists(local("s")));
+    EXPECT_EQ(StatusPanelText(1), "Error 10060 reading from server. Exiting...");
+    QByteArray text;
+    EXPECT_FALSE(http::HttpGetText("slow", text, "127.0.0.1", "/", port));
+    EXPECT_FALSE(wait.hasExpired());
+}
+
+TEST_F(HttpTransfer, ChunkedOrUnreadableLengthFails)
+{
+    const QByteArray answers[] = {
+        "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        "HTTP/1.0 200 OK\r\nContent-Length: five\r\n\r\nhello",
+        "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello",
+    };
+    for (const QByteArray& answer : answers) {
+        web.setRawAnswer("/a", answer);
+        EXPECT_FALSE(http::HttpGetFile("a", local("a"), "127.0.0.1", "/", port))
+            << answer.constData();
+        EXPECT_FALSE(QFile::exists(local("a"))) << answer.constData();
+        QByteArray text;
+        EXPECT_FALSE(http::HttpGetText("a", text, "127.0.0.1", "/", port)) << answer.constData();
+    }
+    // Bytes past the announced length are no part of the body.
+    web.setRawAnswer("/a", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello, and more");
+    EXPECT_TRUE(http::HttpGetFile("a", local("a"), "127.0.0.1", "/", port));
+    EXPECT_EQ(TestFiles::read(local("a")), "hello");
 }
 
 TEST_F(HttpTransfer, SilentServerIsAReadErrorAfterTheReadTimeOut)

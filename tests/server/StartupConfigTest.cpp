@@ -1,12 +1,20 @@
 #include "server/StartupConfig.h"
 
+#include "foundation/Reg.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "platform/ShellOpen.h"
+#include "ScopedSettingsFolder.h"
+#include "server/Http.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
+#include "support/FakeWebServer.h"
+#include "support/ScopedProgramFolder.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QFile>
 #include <QMap>
 
 namespace {
@@ -335,4 +343,33 @@ TEST(StartupConfig, UpgradeAnswers)
     ASSERT_EQ(browser.opened().size(), 1);
     EXPECT_EQ(browser.opened()[0].toString(),
               "http://" + WebLiterals::webHost() + WebLiterals::upgradePage());
+}
+
+TEST(StartupConfig, OverlargePageIsNotKept)
+{
+    ScopedSettingsFolder settings;
+    ScopedProgramFolder folder;
+    FakeWebServer web;
+    ASSERT_TRUE(web.start());
+    WebServerAddress::use(web.port());
+    http::httpState().textLimits = http::kTextLimits;
+    resetServerGlobals();
+    WriteBuiltInStartupValues();
+    const QByteArray ini = "[CLIENT]\r\nip=1.2.3.4\r\nfirewall=True\r\n[SERVER]\r\nip=127.0.0.1\r\n"
+                           "port=4242\r\n";
+    const QByteArray path = (WebLiterals::configFolder() + WebLiterals::configFile()).toLatin1();
+    const QString temp = ProgramFolder::file("temp.txt");
+
+    // A page read whole into memory is bounded: a megabyte, and not a byte more.
+    const QByteArray wrapped = FakeWebServer::wrapStartupConfig(ini + ";");
+    web.setStartupConfig(path, ini + ';' + QByteArray(1024 * 1024 - wrapped.size() + 1, 'x'));
+    Questions::ScriptedAnswers answers({});
+    FetchStartupConfig();
+    EXPECT_NE(serverGlobals().ServerPort, 4242);
+    EXPECT_EQ(QFile(temp).size(), 0) << "nothing of it is left behind";
+
+    web.setStartupConfig(path, ini + ';' + QByteArray(1024 * 1024 - wrapped.size(), 'x'));
+    FetchStartupConfig();
+    EXPECT_EQ(serverGlobals().ServerPort, 4242);
+    WebServerAddress::forget();
 }

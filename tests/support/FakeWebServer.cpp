@@ -83,6 +83,11 @@ void FakeWebServer::removeFile(const QByteArray& path)
     m_files.remove(path);
 }
 
+void FakeWebServer::setRawAnswer(const QByteArray& path, const QByteArray& answer)
+{
+    m_rawAnswers.insert(path, answer);
+}
+
 QByteArray FakeWebServer::wrapStartupConfig(const QByteArray& iniText)
 {
     return "<Html><body>\r\n" + iniText + "\r\n</body></html>\r\n";
@@ -207,6 +212,10 @@ void FakeWebServer::respond(QTcpSocket* socket, const QByteArray& request)
         send(socket, withHeader(407, m_authBody), Behaviour::Normal);
         return;
     }
+    if (const auto raw = m_rawAnswers.constFind(path); raw != m_rawAnswers.constEnd()) {
+        send(socket, *raw, behaviour);
+        return;
+    }
     if (!m_reachabilityPage.isEmpty() && path == m_reachabilityPage) {
         const QUrlQuery fields(QString::fromLatin1(query));
         const QString address = fields.queryItemValue(QStringLiteral("Ip"));
@@ -252,6 +261,10 @@ void FakeWebServer::send(QTcpSocket* socket, const QByteArray& bytes, Behaviour 
         socket->write(bytes.left(bytes.size() / 2));
         socket->flush();
         QTimer::singleShot(50, socket, [socket] { resetConnection(socket); });
+        return;
+    case Behaviour::ShortClose:
+        socket->write(bytes.left(bytes.size() / 2));
+        socket->disconnectFromHost();
         return;
     default:
         socket->write(bytes);

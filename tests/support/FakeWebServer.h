@@ -24,10 +24,11 @@ public:
     enum class Behaviour
     {
         Normal,
-        NotFound, // 404 with a small error page, also for a request without version
-        Slow,     // the answer in small pieces, some time apart
-        CutOff,   // half the answer, then the connection is reset
-        Silent,   // the request is read and never answered
+        NotFound,   // 404 with a small error page, also for a request without version
+        Slow,       // the answer in small pieces, some time apart
+        CutOff,     // half the answer, then the connection is reset
+        ShortClose, // half the answer, then an orderly close
+        Silent,     // the request is read and never answered
     };
 
     explicit FakeWebServer(QObject* parent = nullptr);
@@ -43,6 +44,9 @@ public:
     // a request is not part of the path).
     void setFile(const QByteArray& path, const QByteArray& body);
     void removeFile(const QByteArray& path);
+    // Answers every request for `path` with exactly `answer`, status line and header (or
+    // none) included, whatever the request's form.
+    void setRawAnswer(const QByteArray& path, const QByteArray& answer);
     // Serves the configuration page: `iniText` inside the HTML wrapper. "{client-ip}" in it
     // becomes the address the request came from, as the web server sees it.
     void setStartupConfig(const QByteArray& path, const QByteArray& iniText);
@@ -91,6 +95,7 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     QHash<QByteArray, QByteArray> m_files;
+    QHash<QByteArray, QByteArray> m_rawAnswers;
     QByteArray m_configPath;
     QHash<QByteArray, Behaviour> m_behaviours;
     QHash<QByteArray, int> m_behaviourTimes;
