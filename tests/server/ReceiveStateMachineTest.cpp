@@ -5,23 +5,9 @@
 
 namespace {
 
-class ReceiveStateMachine : public ServerLinkTest
+class ReceiveStateMachine : public StatusRecordingTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerLinkTest::SetUp();
-        SetStatusPanelWriter([this](int panel, const QString& text) {
-            if (panel == 1)
-                statuses.append(text);
-        });
-    }
-    void TearDown() override
-    {
-        SetStatusPanelWriter(nullptr);
-        ServerLinkTest::TearDown();
-    }
-
     // One drain's worth of interpretation over `work` in `state`.
     void step(int16_t state, const QByteArray& work)
     {
@@ -31,8 +17,6 @@ protected:
     }
     int16_t state() const { return serverGlobals().ServerState; }
     QByteArray work() const { return serverGlobals().ServerWorkBuffer; }
-
-    QStringList statuses;
 };
 
 QByteArray hitRecord(const char* title)

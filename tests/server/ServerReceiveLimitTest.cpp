@@ -9,22 +9,9 @@ namespace {
 
 constexpr qsizetype kMiB = 1024 * 1024;
 
-class ServerReceiveLimit : public ServerLinkTest
+class ServerReceiveLimit : public StatusRecordingTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerLinkTest::SetUp();
-        SetStatusPanelWriter([this](int panel, const QString& text) {
-            if (panel == 1)
-                statuses.append(text);
-        });
-    }
-    void TearDown() override
-    {
-        SetStatusPanelWriter(nullptr);
-        ServerLinkTest::TearDown();
-    }
     bool linkClosedWithStatus() const
     {
         const auto& g = serverGlobals();
@@ -33,7 +20,6 @@ protected:
                statuses.contains(kTooMuch);
     }
 
-    QStringList statuses;
     const QString kTooMuch =
         QStringLiteral("The server sent more than any reply can hold; the connection was closed.");
 };

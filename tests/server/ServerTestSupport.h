@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QStringList>
 
 // Wire text written readably: every "~" stands for the separator byte 0xFE.
 inline QByteArray W(const char* text)
@@ -50,4 +51,25 @@ protected:
         resetServerNeighbours();
         ClearStatusPanelTexts();
     }
+};
+
+// The same, keeping every text written to the main status panel.
+class StatusRecordingTest : public ServerLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerLinkTest::SetUp();
+        SetStatusPanelWriter([this](int panel, const QString& text) {
+            if (panel == 1)
+                statuses.append(text);
+        });
+    }
+    void TearDown() override
+    {
+        SetStatusPanelWriter(nullptr);
+        ServerLinkTest::TearDown();
+    }
+
+    QStringList statuses;
 };
