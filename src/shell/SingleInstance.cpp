@@ -50,7 +50,7 @@ bool handOver(QDBusConnection bus, int code)
         QString::fromLatin1(kServiceName), QStringLiteral("/"), QString::fromLatin1(kInterface),
         QStringLiteral("LaunchCommand"));
     call << code;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kHandOverTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, kHandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

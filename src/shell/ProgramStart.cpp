@@ -1,0 +1,127 @@
+#include "shell/ProgramStart.h"
+
+#include "foundation/ShowStatus.h"
+#include "platform/Questions.h"
+#include "platform/Wait.h"
+#include "server/ServerGlobals.h"
+#include "server/ServerLink.h"
+#include "server/StartupConfig.h"
+#include "shell/CommandLine.h"
+#include "shell/ExitProgram.h"
+#include "shell/FrameServerHooks.h"
+#include "shell/LaunchCommands.h"
+#include "shell/MDIForm1.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellWiring.h"
+#include "shell/SingleInstance.h"
+#include "shell/SplashScreen.h"
+#include "shell/TrayIcon.h"
+
+#include <exception>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QPointer>
+#include <QStatusBar>
+
+namespace {
+
+MainWindowStart g_start;
+
+void showLoadError(const QString& description)
+{
+    Questions::MsgBox(QStringLiteral("Bazvin error on MDI form load.\r\nError: 0\r\n") +
+                      description);
+}
+
+} // namespace
+
+MainWindowStart& mainWindowStart()
+{
+    return g_start;
+}
+
+void ActivateWindow(MDIForm1* frame)
+{
+    if (!frame)
+        return;
+    frame->show();
+    frame->showMaximized();
+    frame->raise();
+    frame->activateWindow();
+}
+
+void FrameLoad(MDIForm1& frame, TrayIcon& tray)
+{
+    ShellGlobals& g = shellGlobals();
+    QPointer<SplashScreen> splash;
+    try {
+        if (!g.StartInTray) {
+            splash = new SplashScreen(&frame);
+            splash->show();
+        }
+        Wait::pumpOnce();
+        if (g_start.Create)
+            g_start.Create(frame);
+        serverGlobals().WorkingOnline = false;
+        frame.HintBar()->hide();
+        if (splash) {
+            splash->hide();
+            splash->deleteLater();
+        }
+        tray.AddTrayIcon();
+        frame.setWindowState(Qt::WindowNoState);
+        ShowStatus(QStringLiteral("Bazvin version ") + OwnVersionText() +
+                   QStringLiteral(" starting up..."));
+        if (g_start.Show)
+            g_start.Show(frame);
+    } catch (const std::exception& error) {
+        showLoadError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+int RunProgram(const std::function<void()>& installNeighbours)
+{
+    const int16_t code = ParseCommandLine(ProgramCommandLine());
+
+    static QPointer<MDIForm1> s_frame;
+    auto* service = new InstanceService([](int received) {
+        ActivateWindow(s_frame);
+        OnLaunchCommand(received);
+    });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (SingleInstance::claim(bus, service) == SingleInstance::Claim::Running) {
+        // Another instance runs: it comes to the front and gets the command; this one ends
+        // before it builds anything that would touch the program folder on the way out.
+        SingleInstance::handOver(bus, code);
+        delete service;
+        return 0;
+    }
+
+    if (installNeighbours)
+        installNeighbours();
+    int result = 0;
+    {
+        MDIForm1 frame;
+        s_frame = &frame;
+        TrayIcon tray(frame);
+        InstallFrameServerHooks(frame);
+        InstallShell(frame, tray);
+        InstallSessionEnd(frame);
+        QObject::connect(&frame, &MDIForm1::closing, &frame, [&tray] {
+            if (g_start.CloseAndUnload)
+                g_start.CloseAndUnload();
+            tray.RemoveTrayIcon();
+            QCoreApplication::exit(0);
+        });
+        InitServerSocket();
+        FrameLoad(frame, tray);
+        result = QApplication::exec();
+        UnhookMainWindow();
+    }
+    // The new instance must find this one's name free and its files complete.
+    SingleInstance::release(bus);
+    delete service;
+    if (shellGlobals().RestartRequested)
+        StartNewInstance();
+    return result;
+}

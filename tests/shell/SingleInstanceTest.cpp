@@ -1,0 +1,114 @@
+#include "shell/SingleInstance.h"
+
+#include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A session bus of the test's own, so that no other test's instance answers.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (m_daemon.waitForStarted(10000) && m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
+    }
+    ~PrivateBus()
+    {
+        for (const QString& name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    QString address() const { return m_address; }
+    QDBusConnection connect(const QString& name)
+    {
+        m_names << name;
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+};
+
+// Runs the program as a second start and gives its exit code (-1 when it did not end).
+int runSecondStart(const QStringList& arguments, const QString& home, const QString& bus)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+    env.insert("BAZVIN_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(BAZVIN_PROGRAM), arguments);
+    if (!program.waitForStarted(30000))
+        return -1;
+    // The hand-over is answered from this process's event loop.
+    const bool ended =
+        QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+}
+
+} // namespace
+
+TEST(SingleInstance, OneOfTwoClaimsWins)
+{
+    PrivateBus bus;
+    QDBusConnection a = bus.connect("instance-a");
+    QDBusConnection b = bus.connect("instance-b");
+    ASSERT_TRUE(a.isConnected());
+    InstanceService first([](int) {});
+    InstanceService second([](int) {});
+    EXPECT_EQ(SingleInstance::claim(a, &first), SingleInstance::Claim::First);
+    EXPECT_EQ(SingleInstance::claim(b, &second), SingleInstance::Claim::Running);
+
+    QList<int> received;
+    InstanceService third([&](int code) { received << code; });
+    SingleInstance::release(a);
+    EXPECT_EQ(SingleInstance::claim(b, &third), SingleInstance::Claim::First);
+    EXPECT_TRUE(SingleInstance::handOver(a, 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000));
+    EXPECT_EQ(received, QList<int>{4});
+    SingleInstance::release(b);
+}
+
+TEST(SingleInstance, SecondStartHandsOverItsCodeAndLeavesTheProgramFolderAlone)
+{
+    PrivateBus privateBus;
+    QDBusConnection bus = privateBus.connect("running-instance");
+    ASSERT_TRUE(bus.isConnected());
+    QList<int> received;
+    InstanceService running([&](int code) { received << code; });
+    ASSERT_EQ(SingleInstance::claim(bus, &running), SingleInstance::Claim::First);
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EXPECT_EQ(runSecondStart({"bazvin:SellWin"}, home.path(), privateBus.address()), 0);
+    EXPECT_EQ(runSecondStart({"/systray"}, home.path(), privateBus.address()), 0);
+    EXPECT_EQ(runSecondStart({}, home.path(), privateBus.address()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, 5000));
+    EXPECT_EQ(received, QList<int>({3, 0, 0}));
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+    // A search link leaves its criteria for the running instance, and only that.
+    EXPECT_EQ(runSecondStart({"bazvin:Search?user=x"}, home.path(), privateBus.address()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 4; }, 5000));
+    EXPECT_EQ(received.value(3), 5);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"srchtemp.txt"});
+
+    SingleInstance::release(bus);
+}
