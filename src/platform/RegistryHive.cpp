@@ -19,8 +19,9 @@ struct StoredValue
 
 struct Key
 {
-    QByteArray path; // root name, "\", key path
+    QByteArray path; // root name, "\", key path; empty for the lines before the first key
     QList<StoredValue> values;
+    QList<QByteArray> unreadLines; // kept as they were, written back after the values
 };
 
 QByteArray rootName(Root root)
@@ -117,7 +118,8 @@ std::optional<StoredValue> parseValue(const QByteArray& line)
     return std::nullopt;
 }
 
-// The whole hive (empty when there is no file yet); lines it cannot read are dropped.
+// The whole hive (empty when there is no file yet). A line it cannot read stays with the
+// key it stands in (or in a first key without a path), so a write never loses it.
 // nullopt when the file is there but cannot be read: a writer must not replace it then.
 std::optional<QList<Key>> load()
 {
@@ -130,12 +132,20 @@ std::optional<QList<Key>> load()
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed();
-        if (line.startsWith('[') && line.endsWith(']')) {
-            keys.append(Key{line.mid(1, line.size() - 2), {}});
-        } else if (!keys.isEmpty()) {
-            if (std::optional<StoredValue> stored = parseValue(line))
-                keys.last().values.append(*stored);
+        if (line.isEmpty())
+            continue;
+        if (line.size() > 2 && line.startsWith('[') && line.endsWith(']')) {
+            keys.append(Key{line.mid(1, line.size() - 2), {}, {}});
+            continue;
         }
+        if (keys.isEmpty())
+            keys.append(Key{});
+        std::optional<StoredValue> stored =
+            keys.last().path.isEmpty() ? std::nullopt : parseValue(line);
+        if (stored)
+            keys.last().values.append(*stored);
+        else
+            keys.last().unreadLines.append(line);
     }
     return keys;
 }
@@ -144,7 +154,8 @@ bool save(const QList<Key>& keys)
 {
     QByteArray text;
     for (const Key& key : keys) {
-        text += '[' + key.path + "]\n";
+        if (!key.path.isEmpty())
+            text += '[' + key.path + "]\n";
         for (const StoredValue& stored : key.values) {
             text += escape(stored.name) + '=';
             if (stored.value.type == Value::Type::DWord)
@@ -154,6 +165,8 @@ bool save(const QList<Key>& keys)
                 text += "str:" + escape(stored.value.bytes);
             text += '\n';
         }
+        for (const QByteArray& line : key.unreadLines)
+            text += line + '\n';
         text += '\n';
     }
     const QString path = filePath();
@@ -214,7 +227,7 @@ bool createKey(Root root, const QByteArray& path)
     const QByteArray wanted = fullPath(root, path);
     if (findKey(keys, wanted))
         return true;
-    keys.append(Key{wanted, {}});
+    keys.append(Key{wanted, {}, {}});
     return save(keys);
 }
 
@@ -237,7 +250,7 @@ bool setValue(Root root, const QByteArray& path, const QByteArray& name, const V
     const QByteArray wanted = fullPath(root, path);
     Key* key = findKey(keys, wanted);
     if (!key) {
-        keys.append(Key{wanted, {}});
+        keys.append(Key{wanted, {}, {}});
         key = &keys.last();
     }
     if (StoredValue* stored = findValue(*key, name))

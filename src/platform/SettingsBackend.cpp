@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -29,6 +30,50 @@ bool prepareOwnerOnlyFile(const QString& path)
         return false;
     }
     return QFile::setPermissions(path, kOwnerOnly);
+}
+
+// QSettings reads a line on past its end when the line leaves a quote open or ends in a
+// backslash, and so swallows the lines below it. The lines of a damaged file that would do
+// that are left out; every other line stays as it stands (QSettings itself passes over
+// lines without "=" and opens a section at a "[" line that lacks its "]").
+std::optional<QByteArray> withoutRunOnLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    const qsizetype before = lines.size();
+    lines.removeIf([](const QByteArray& raw) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        if (line.trimmed().startsWith(';'))
+            return false; // a comment ends at its line end
+        bool inQuotes = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '\\') {
+                if (++i == line.size())
+                    return true; // the line break is escaped
+            } else if (c == '"') {
+                inQuotes = !inQuotes;
+            } else if (c == ';' && !inQuotes) {
+                return false; // the rest is a comment
+            }
+        }
+        return inQuotes;
+    });
+    if (lines.size() == before)
+        return std::nullopt;
+    return lines.join('\n');
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// QSettings marks a file with lines it passes over as badly formed, yet reads and writes
+// every value it found: only a file it could not reach is lost.
+bool reachable(const QSettings& settings)
+{
+    return settings.status() != QSettings::AccessError;
 }
 
 } // namespace
@@ -55,8 +100,16 @@ ReadResult readChecked(const QString& appName, const QString& section, const QSt
         return {};
     if (!file.isFile() || !file.isReadable())
         return {false, std::nullopt};
-    QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    // A damaged file is read from a mended copy; only a write changes the file itself.
+    QTemporaryFile mended;
+    QString readPath = path;
+    if (const std::optional<QByteArray> bytes = withoutRunOnLines(fileBytes(path))) {
+        if (!mended.open() || mended.write(*bytes) != bytes->size() || !mended.flush())
+            return {false, std::nullopt};
+        readPath = mended.fileName();
+    }
+    QSettings settings(readPath, QSettings::IniFormat);
+    if (!reachable(settings))
         return {false, std::nullopt};
     const QVariant value = settings.value(groupKey(section, key));
     if (!value.isValid())
@@ -72,12 +125,16 @@ bool write(const QString& appName, const QString& section, const QString& key, c
     const QString path = filePath(appName);
     if (!prepareOwnerOnlyFile(path))
         return false;
+    if (const std::optional<QByteArray> bytes = withoutRunOnLines(fileBytes(path))) {
+        if (!AtomicFile::write(path, *bytes, AtomicFile::Access::OwnerOnly))
+            return false;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.setValue(groupKey(section, key), value);
     settings.sync();
     // QSettings replaces the file through a new one; keep it owner-only whatever happened.
     QFile::setPermissions(path, kOwnerOnly);
-    return settings.status() == QSettings::NoError;
+    return reachable(settings);
 }
 
 } // namespace SettingsBackend

@@ -127,6 +127,35 @@ TEST_F(Registry, HiveThatCannotBeReadIsNeverReplaced)
     EXPECT_TRUE(QFileInfo(RegistryHive::filePath()).isDir());
 }
 
+TEST_F(Registry, HiveKeepsTheLinesItCannotRead)
+{
+    const QByteArray damaged[] = {
+        "; written by hand", "\"bad escape\"=str:\"\\xZZ\"",
+        "\"no type\"=123",   "[HKEY_CURRENT_USER\\Software\\Cut",
+        "garbage",
+    };
+    QByteArray text = damaged[0] + "\n[HKEY_CURRENT_USER\\" + kKey + "]\n\"a\"=dword:00000001\n";
+    for (const QByteArray& line : QList<QByteArray>(damaged + 1, std::end(damaged)))
+        text += line + "\n";
+    text += "\"b\"=str:\"two\"\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(RegistryHive::filePath()).absolutePath()));
+    QFile file(RegistryHive::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    EXPECT_EQ(RegistryHive::value(Root::CurrentUser, kKey, "b"), string("two"));
+    ASSERT_TRUE(RegistryHive::setValue(Root::CurrentUser, kKey, "a", dword(2)));
+    ASSERT_TRUE(RegistryHive::setValue(Root::CurrentUser, "Other", "c", dword(3)));
+    ASSERT_TRUE(RegistryHive::deleteValue(Root::CurrentUser, kKey, "b"));
+    const QString written = readAll(RegistryHive::filePath());
+    for (const QByteArray& line : damaged)
+        EXPECT_TRUE(written.contains(QString::fromLatin1(line) + "\n")) << line.constData();
+    EXPECT_EQ(RegistryHive::value(Root::CurrentUser, kKey, "a"), dword(2));
+    EXPECT_EQ(RegistryHive::value(Root::CurrentUser, "Other", "c"), dword(3));
+    EXPECT_EQ(RegistryHive::value(Root::CurrentUser, kKey, "b"), std::nullopt);
+}
+
 TEST_F(Registry, ZoneValuesRestoreWhatTheUserHadBeforeTheFirstSet)
 {
     // The user's values: 1001 missing, 1004 a string "3", 1201 a double word 0.

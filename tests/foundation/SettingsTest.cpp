@@ -152,6 +152,43 @@ TEST(SettingsBackend, FileIsOwnerOnly)
     EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(SettingsBackend, ADamagedLineCostsThatLineOnly)
+{
+    ScopedXdgHome home;
+    ASSERT_TRUE(SettingsBackend::write("App", "Sec", "a", "1"));
+    const QString path = SettingsBackend::filePath(QStringLiteral("App"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("[Broken\n" // a section line without its bracket
+               "b=2\n"
+               "[Sec]\n"
+               "c=\"a quote left open\n" // would run on into the lines below
+               "d=4\n"
+               "e=ends in a backslash\\\r\n" // would join the next line
+               "f=6\n"
+               "a line without a value\n"
+               "g=7\n");
+    file.close();
+
+    const auto read = [](const char* section, const char* key) {
+        return SettingsBackend::read("App", section, key);
+    };
+    const auto expectAllButTheDamagedLines = [&] {
+        EXPECT_EQ(read("Sec", "a"), "1");
+        EXPECT_EQ(read("Broken", "b"), "2"); // the line still opens its section
+        EXPECT_EQ(read("Sec", "d"), "4");
+        EXPECT_EQ(read("Sec", "f"), "6");
+        EXPECT_EQ(read("Sec", "g"), "7");
+        EXPECT_EQ(read("Sec", "c"), std::nullopt);
+        EXPECT_EQ(read("Sec", "e"), std::nullopt);
+    };
+    expectAllButTheDamagedLines();
+    EXPECT_TRUE(SettingsBackend::write("App", "Sec", "h", "8"));
+    expectAllButTheDamagedLines();
+    EXPECT_EQ(read("Sec", "h"), "8");
+    EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(Reg, ListenPort)
 {
     ScopedXdgHome home;
