@@ -436,6 +436,9 @@ void ReleaseHttpSocket()
 bool HttpGetFile(const QString& fileName, const QString& localPath, const QString& host,
                  const QString& folder, const QString& port, bool recordAddress, BodyKind kind)
 {
+    // The system takes a file name only up to a NUL: such a name would write elsewhere.
+    if (localPath.contains(QChar(0)))
+        return false;
     FileSink sink(localPath);
     const HttpState& state = httpState();
     Transfer transfer(true, sink, fileName, host, folder, port, recordAddress,

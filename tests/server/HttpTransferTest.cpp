@@ -134,6 +134,7 @@ TEST_F(HttpTransfer, BadHostAndPortTexts)
     const Case cases[] = {
         {"no such host", port, "The specified host is unknown 11001 11001"},
         {"127.0.0.1\r\nX: y", port, "The specified host is unknown 11001 11001"},
+        {QStringLiteral("127.0.0.1\0.evil"), port, "The specified host is unknown 11001 11001"},
         {"", port, "The specified host is unknown 11001 11001"},
         {"127.0.0.1", "no-such-service-name", "The specified service name is invalid"},
         {"127.0.0.1", "70000", "The specified service name is invalid"},
@@ -147,12 +148,22 @@ TEST_F(HttpTransfer, BadHostAndPortTexts)
     EXPECT_TRUE(web.requests().isEmpty());
 }
 
-TEST_F(HttpTransfer, LineBreakInThePathNeverReachesTheServer)
+TEST_F(HttpTransfer, LineBreakOrNulInThePathNeverReachesTheServer)
 {
     web.setFile("/a", "x");
     EXPECT_FALSE(http::HttpGetFile("a\r\nHost: elsewhere", local("a"), "127.0.0.1", "/", port));
     QByteArray text;
     EXPECT_FALSE(http::HttpGetText("a\nb", text, "127.0.0.1", "/", port));
+    EXPECT_FALSE(http::HttpGetText(QStringLiteral("a\0b"), text, "127.0.0.1", "/", port));
+    EXPECT_TRUE(web.requests().isEmpty());
+}
+
+TEST_F(HttpTransfer, NulInTheLocalNameWritesNothing)
+{
+    // The system would take the name only up to the NUL: "a" instead of "a\0b".
+    web.setFile("/a", "x");
+    EXPECT_FALSE(http::HttpGetFile("a", local(QStringLiteral("a\0b")), "127.0.0.1", "/", port));
+    EXPECT_FALSE(QFile::exists(local("a")));
     EXPECT_TRUE(web.requests().isEmpty());
 }
 
