@@ -4,7 +4,6 @@
 #include "foundation/GuardedPath.h"
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
-#include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -32,8 +31,7 @@ QString fileWithExtension(const QString& name, const QString& extension)
 
 QString TemplatesFolder()
 {
-    return ProgramFolder::file(
-        CodePage::toUnicode(TextUtils::Unscramble(Literals::TemplatesFolder)));
+    return ProgramFolder::file(TextUtils::PlainText(Literals::TemplatesFolder));
 }
 
 QStringList TemplateNames()

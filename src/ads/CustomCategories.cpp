@@ -18,8 +18,7 @@ CustomCategoryHooks g_hooks;
 
 QString categoriesFile()
 {
-    return ProgramFolder::file(
-        CodePage::toUnicode(TextUtils::Unscramble(Literals::CustomCategoriesFile)));
+    return ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile));
 }
 
 const QList<CategoryEntry>& tableOf(const QString& name)

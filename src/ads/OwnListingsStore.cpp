@@ -3,6 +3,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/GuardedPath.h"
 #include "foundation/ShowStatus.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -93,11 +93,7 @@ void keepAside(const QList<QByteArray>& lines)
         return;
     if (!kept.isEmpty() && !kept.endsWith('\n'))
         kept += "\r\n";
-    QSaveFile file(keptAsideFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(kept + added);
-        file.commit();
-    }
+    AtomicFile::write(keptAsideFile(), kept + added);
 }
 
 // The names in the ads folder (folders and files, no hidden entries, no links).
@@ -294,11 +290,7 @@ void BackupListings()
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return;
-    QSaveFile backup(backupFile());
-    if (backup.open(QIODevice::WriteOnly)) {
-        backup.write(bytes);
-        backup.commit();
-    }
+    AtomicFile::write(backupFile(), bytes);
 }
 
 void DeleteListing(const QString& title)

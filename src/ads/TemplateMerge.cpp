@@ -2,11 +2,12 @@
 
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 
 #include <cmath>
+#include <optional>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -40,6 +41,17 @@ int priceDecimals()
     const QByteArray pattern = TextUtils::Unscramble(Literals::PriceFormat);
     const qsizetype point = pattern.indexOf('.');
     return point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
+}
+
+std::optional<QByteArray> wholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -193,18 +205,10 @@ bool MergeTemplate(const QString& pagePath, const OwnListing& listing, const QSt
                    const SellerContact& contact, const QString& longDescription,
                    const QString& boilerplate, const QString& paymentButton)
 {
-    QFile source(templatePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray templateText = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    QSaveFile page(pagePath);
-    if (!page.open(QIODevice::WriteOnly))
-        return false;
-    page.write(MergePage(templateText, listing, contact, longDescription, boilerplate,
-                         paymentButton, g_lists));
-    return page.commit();
+    const std::optional<QByteArray> templateText = wholeFile(templatePath);
+    return templateText &&
+           AtomicFile::write(pagePath, MergePage(*templateText, listing, contact, longDescription,
+                                                 boilerplate, paymentButton, g_lists));
 }
 
 QByteArray ReplaceMarkedValues(const QByteArray& page, const QString& sellerType,
@@ -234,16 +238,7 @@ QByteArray ReplaceMarkedValues(const QByteArray& page, const QString& sellerType
 bool UpdateMarkedValues(const QString& pagePath, const QString& sellerType, const QString& price,
                         const QString& negotiable, const QString& item, const QString& unit)
 {
-    QFile old(pagePath);
-    if (!old.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = old.readAll();
-    if (old.error() != QFileDevice::NoError)
-        return false;
-    old.close();
-    QSaveFile page(pagePath);
-    if (!page.open(QIODevice::WriteOnly))
-        return false;
-    page.write(ReplaceMarkedValues(text, sellerType, price, negotiable, item, unit));
-    return page.commit();
+    const std::optional<QByteArray> page = wholeFile(pagePath);
+    return page && AtomicFile::write(pagePath, ReplaceMarkedValues(*page, sellerType, price,
+                                                                   negotiable, item, unit));
 }

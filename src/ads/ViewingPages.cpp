@@ -4,6 +4,7 @@
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/OwnAdsServices.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
@@ -128,11 +129,7 @@ QString NewPageFileName()
 bool WriteFramePage(const QString& text, const QString& seller, int kind)
 {
     g_currentPageFile = NewPageFileName();
-    QSaveFile file(g_currentPageFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(FramePageText(text, seller, kind));
-    return file.commit();
+    return AtomicFile::write(g_currentPageFile, FramePageText(text, seller, kind));
 }
 
 QString CurrentPageFile()
