@@ -6,4 +6,5 @@ build=${BAZVIN_BUILD_DIR:-build}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BAZVIN_BUILD_TYPE:-RelWithDebInfo} ${BAZVIN_CMAKE_ARGS:-}
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# Compiler jobs by available memory, not by cores alone (scripts/build-jobs.sh).
+cmake --build "$build" --parallel "$(bash scripts/build-jobs.sh)"
