@@ -82,6 +82,14 @@ inline constexpr char WebCategoriesFile[] = "6X1QVYg=gXiU7HnQV\\D";
 inline constexpr char WebRegionsFile[] = "gXe]VZo97HnQV\\D";
 inline constexpr char WebCountriesFile[] = "6X?Uf_4IVZ5Mb[dEGA";
 inline constexpr char WebHelpPage[] = "2[hUF_`<6Xo9f[eMGYi=fKnaGYm1";
+inline constexpr char WebHelpSearchPage[] = "2[hUF_`<7XeEgXcab[8QV[L";
+inline constexpr char WebHelpSavedPage[] = "2[hUF_`<7X1YVYd8F^d5FC";
+inline constexpr char WebHelpSellPage[] = "2[hUF_`<7Xe1FKnaGYm1";
+inline constexpr char WebHelpTrafficPage[] = "2[hUF_`<G]bEfYfe6HnaGYm1";
+inline constexpr char WebHelpGeneralPage[] = "2[hUF_`<VZnQV]h8F^d5FC";
+inline constexpr char WebBugReportPage[] = "2[2U6]bUGX?IGInaGYm1";
+inline constexpr char WebProductPage[] = "2_0I6[4U6\\d8F^d5FC";
+inline constexpr char PlaceholderMovie[] = "CM6T3M5LCL6DTM0@CL0@CL7`CL0@CM9HCL0@CL0HSM8@CL0@CP3@SL0@CM3@cPEMTMIQCN4@CL0@CL0@";
 
 struct Entry
 {
@@ -165,6 +173,14 @@ inline constexpr Entry All[] = {
     {"WebRegionsFile", WebRegionsFile},
     {"WebCountriesFile", WebCountriesFile},
     {"WebHelpPage", WebHelpPage},
+    {"WebHelpSearchPage", WebHelpSearchPage},
+    {"WebHelpSavedPage", WebHelpSavedPage},
+    {"WebHelpSellPage", WebHelpSellPage},
+    {"WebHelpTrafficPage", WebHelpTrafficPage},
+    {"WebHelpGeneralPage", WebHelpGeneralPage},
+    {"WebBugReportPage", WebBugReportPage},
+    {"WebProductPage", WebProductPage},
+    {"PlaceholderMovie", PlaceholderMovie},
 };
 
 } // namespace Literals

@@ -1,0 +1,481 @@
+#include "mainwindow/FlexGrid.h"
+
+#include "foundation/WindowHelpers.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+namespace {
+
+// The sort under way; cells compare by it (the grid sorts on the user-interface thread only).
+int g_sortKind = FlexGrid::SortNone;
+
+// Grid control's standard width of a column that has no width of its own, in twips.
+constexpr int kStandardWidth = 1000;
+
+std::optional<double> plainNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// Values first compare by presence (a cell without one comes before every value), then
+// by size.
+int compareValues(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return int(bool(a)) - int(bool(b));
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+class GridCell : public QTableWidgetItem
+{
+public:
+    GridCell() = default;
+    QTableWidgetItem* clone() const override { return new GridCell(*this); }
+
+    std::optional<double> value;
+    int32_t rowData = 0;
+
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        const auto& that = static_cast<const GridCell&>(other);
+        switch (g_sortKind) {
+        case FlexGrid::SortCustom:
+            return compareValues(value, that.value) < 0;
+        case FlexGrid::SortNumericAscending:
+        case FlexGrid::SortNumericDescending:
+            return compareValues(plainNumber(text()), plainNumber(that.text())) < 0;
+        case FlexGrid::SortStringNoCaseAscending:
+        case FlexGrid::SortStringNoCaseDescending:
+            return text().compare(that.text(), Qt::CaseInsensitive) < 0;
+        case FlexGrid::SortGenericAscending:
+        case FlexGrid::SortGenericDescending: {
+            const auto a = plainNumber(text());
+            const auto b = plainNumber(that.text());
+            if (a && b)
+                return *a < *b;
+            return text() < that.text();
+        }
+        default:
+            return text() < that.text();
+        }
+    }
+};
+
+GridCell* asCell(QTableWidgetItem* item)
+{
+    return static_cast<GridCell*>(item);
+}
+
+Qt::Alignment qtAlignment(int alignment)
+{
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (alignment >= FlexGrid::AlignCenterTop && alignment <= FlexGrid::AlignCenterBottom)
+        horizontal = Qt::AlignHCenter;
+    else if (alignment >= FlexGrid::AlignRightTop && alignment <= FlexGrid::AlignRightBottom)
+        horizontal = Qt::AlignRight;
+    Qt::Alignment vertical = Qt::AlignVCenter;
+    if (alignment != FlexGrid::AlignGeneral) {
+        const int row = alignment % 3;
+        vertical = row == 0 ? Qt::AlignTop : (row == 2 ? Qt::AlignBottom : Qt::AlignVCenter);
+    }
+    return horizontal | vertical;
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidget(parent)
+{
+    setObjectName(name);
+    setAccessibleName(name);
+    setItemPrototype(new GridCell);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(TwipsToPixelsY(240));
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setMouseTracking(true);
+
+    setCols(cols);
+    setRows(2);
+    for (int col = 0; col < cols; ++col)
+        setColWidth(col, kStandardWidth);
+
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &FlexGrid::onHeaderPressed);
+    connect(this, &QTableWidget::currentCellChanged, this,
+            [this](int row, int col, int, int) { onUserCurrentChanged(row, col); });
+    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (m_quiet == 0)
+            emit SelChange();
+    });
+}
+
+void FlexGrid::setRows(int rows)
+{
+    const int old = rowCount();
+    const int wanted = std::max(0, rows - 1);
+    ++m_quiet;
+    setRowCount(wanted);
+    for (int tableRow = old; tableRow < wanted; ++tableRow)
+        fillRow(tableRow);
+    --m_quiet;
+    m_row = std::min(m_row, std::max(1, Rows() - 1));
+    m_rowSel = std::min(m_rowSel, std::max(1, Rows() - 1));
+}
+
+void FlexGrid::setCols(int cols)
+{
+    const int old = columnCount();
+    ++m_quiet;
+    setColumnCount(cols);
+    m_alignments.resize(cols, AlignGeneral);
+    m_readers.resize(cols);
+    for (int col = old; col < cols; ++col) {
+        setHorizontalHeaderItem(col, new GridCell);
+        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
+            ensureCell(tableRow + 1, col);
+    }
+    --m_quiet;
+}
+
+void FlexGrid::fillRow(int tableRow)
+{
+    for (int col = 0; col < columnCount(); ++col)
+        ensureCell(tableRow + 1, col);
+}
+
+QTableWidgetItem* FlexGrid::cell(int row, int col) const
+{
+    if (col < 0 || col >= columnCount())
+        return nullptr;
+    if (row == 0)
+        return horizontalHeaderItem(col);
+    if (row < 1 || row > rowCount())
+        return nullptr;
+    return item(row - 1, col);
+}
+
+QTableWidgetItem* FlexGrid::ensureCell(int row, int col)
+{
+    if (QTableWidgetItem* existing = cell(row, col))
+        return existing;
+    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount())
+        return nullptr;
+    auto* created = new GridCell;
+    applyAlignment(created, col);
+    setItem(row - 1, col, created);
+    return created;
+}
+
+void FlexGrid::applyAlignment(QTableWidgetItem* item, int col) const
+{
+    item->setTextAlignment(qtAlignment(m_alignments.value(col, AlignGeneral)));
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const
+{
+    const QTableWidgetItem* item = cell(row, col);
+    return item ? item->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    QTableWidgetItem* item = row == 0 ? cell(0, col) : ensureCell(row, col);
+    if (!item)
+        return;
+    item->setText(text);
+    if (row > 0 && m_readers.value(col))
+        asCell(item)->value = m_readers.at(col)(text);
+}
+
+std::optional<double> FlexGrid::CellValue(int row, int col) const
+{
+    const QTableWidgetItem* item = row > 0 ? cell(row, col) : nullptr;
+    return item ? static_cast<const GridCell*>(item)->value : std::nullopt;
+}
+
+void FlexGrid::setCellValue(int row, int col, std::optional<double> value)
+{
+    if (QTableWidgetItem* item = row > 0 ? ensureCell(row, col) : nullptr)
+        asCell(item)->value = value;
+}
+
+void FlexGrid::setValueReader(int col, ValueReader reader)
+{
+    if (col >= 0 && col < m_readers.size())
+        m_readers[col] = std::move(reader);
+}
+
+int32_t FlexGrid::RowData(int row) const
+{
+    const QTableWidgetItem* item = row > 0 ? cell(row, 0) : nullptr;
+    return item ? static_cast<const GridCell*>(item)->rowData : 0;
+}
+
+void FlexGrid::setRowData(int row, int32_t value)
+{
+    if (QTableWidgetItem* item = row > 0 ? ensureCell(row, 0) : nullptr)
+        asCell(item)->rowData = value;
+}
+
+int FlexGrid::ColAlignment(int col) const
+{
+    return m_alignments.value(col, AlignGeneral);
+}
+
+void FlexGrid::setColAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    m_alignments[col] = alignment;
+    for (int row = 1; row < Rows(); ++row)
+        if (QTableWidgetItem* item = cell(row, col))
+            applyAlignment(item, col);
+}
+
+int FlexGrid::ColWidth(int col) const
+{
+    // The width as set in twips, until the user drags the column.
+    const QVariant twips = horizontalHeaderItem(col) ? horizontalHeaderItem(col)->data(Qt::UserRole)
+                                                     : QVariant();
+    if (twips.isValid() && TwipsToPixelsX(twips.toInt()) == columnWidth(col))
+        return twips.toInt();
+    return columnWidth(col) * TwipsPerPixelX();
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    if (QTableWidgetItem* header = horizontalHeaderItem(col))
+        header->setData(Qt::UserRole, std::max(0, twips));
+    setColumnWidth(col, TwipsToPixelsX(std::max(0, twips)));
+}
+
+QIcon FlexGrid::CellPicture() const
+{
+    const QTableWidgetItem* item = cell(m_row, m_col);
+    return item ? item->icon() : QIcon();
+}
+
+void FlexGrid::setCellPicture(const QIcon& picture)
+{
+    if (QTableWidgetItem* item = m_row == 0 ? cell(0, m_col) : ensureCell(m_row, m_col))
+        item->setIcon(picture);
+}
+
+bool FlexGrid::CellFontItalic() const
+{
+    const QTableWidgetItem* item = cell(m_row, m_col);
+    return item && item->font().italic();
+}
+
+void FlexGrid::setCellFontItalic(bool italic)
+{
+    if (QTableWidgetItem* item = ensureCell(m_row, m_col)) {
+        QFont font = item->font();
+        font.setItalic(italic);
+        item->setFont(font);
+    }
+}
+
+bool FlexGrid::CellFontBold() const
+{
+    const QTableWidgetItem* item = cell(m_row, m_col);
+    return item && item->font().bold();
+}
+
+void FlexGrid::setCellFontBold(bool bold)
+{
+    if (QTableWidgetItem* item = ensureCell(m_row, m_col)) {
+        QFont font = item->font();
+        font.setBold(bold);
+        item->setFont(font);
+    }
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_row = m_rowSel = row;
+    m_colSel = m_col;
+    showSelection();
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_col = m_colSel = col;
+    m_rowSel = m_row;
+    showSelection();
+}
+
+void FlexGrid::setRowSel(int row)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_rowSel = row;
+    showSelection();
+}
+
+void FlexGrid::setColSel(int col)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_colSel = col;
+    showSelection();
+}
+
+void FlexGrid::showSelection()
+{
+    ++m_quiet;
+    const auto guard = qScopeGuard([this] { --m_quiet; });
+    clearSelection();
+    const int top = std::max(1, std::min(m_row, m_rowSel));
+    const int bottom = std::max(m_row, m_rowSel);
+    if (bottom < 1 || bottom >= Rows())
+        return;
+    const int left = std::min(m_col, m_colSel);
+    const int right = std::max(m_col, m_colSel);
+    setCurrentCell(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel,
+                   QItemSelectionModel::NoUpdate);
+    setRangeSelected(QTableWidgetSelectionRange(top - 1, left, bottom - 1, right), true);
+}
+
+void FlexGrid::onUserCurrentChanged(int currentRow, int currentColumn)
+{
+    if (m_quiet > 0 || currentRow < 0 || currentColumn < 0)
+        return;
+    m_rowSel = currentRow + 1;
+    m_colSel = currentColumn;
+    const bool extending = QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier) ||
+                           QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (!extending) {
+        m_row = m_rowSel;
+        m_col = m_colSel;
+    }
+}
+
+void FlexGrid::onHeaderPressed(int col)
+{
+    m_mouseRow = 0;
+    m_mouseCol = col;
+    emit MouseDown(Qt::LeftButton);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_mouseRow = index.isValid() ? index.row() + 1 : -1;
+    m_mouseCol = index.isValid() ? index.column() : -1;
+    if (index.isValid() && !event->modifiers().testFlag(Qt::ShiftModifier)) {
+        m_row = m_rowSel = m_mouseRow;
+        m_col = m_colSel = m_mouseCol;
+    }
+    if (event->button() == Qt::RightButton && index.isValid()) {
+        // A right click moves the current cell, as the grid control does, before the
+        // owner's pop-up menu reads it.
+        showSelection();
+    } else {
+        QTableWidget::mousePressEvent(event);
+    }
+    emit MouseDown(event->button());
+    if (event->button() == Qt::LeftButton)
+        emit Click();
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_mouseRow = index.isValid() ? index.row() + 1 : -1;
+    m_mouseCol = index.isValid() ? index.column() : -1;
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    QTableWidget::keyPressEvent(event);
+    emit KeyDown(event->key(), event->modifiers());
+}
+
+void FlexGrid::AddItem(const QStringList& cells, int index)
+{
+    int tableRow = rowCount();
+    if (index >= 1 && index <= rowCount())
+        tableRow = index - 1;
+    ++m_quiet;
+    insertRow(tableRow);
+    fillRow(tableRow);
+    --m_quiet;
+    const int cols = std::min<int>(cells.size(), columnCount());
+    for (int col = 0; col < cols; ++col)
+        setTextMatrix(tableRow + 1, col, cells.at(col));
+}
+
+void FlexGrid::RemoveItem(int row)
+{
+    if (row < 1 || row >= Rows() || rowCount() <= 1)
+        return;
+    ++m_quiet;
+    removeRow(row - 1);
+    --m_quiet;
+    m_row = std::clamp(m_row, 1, Rows() - 1);
+    m_rowSel = std::clamp(m_rowSel, 1, Rows() - 1);
+}
+
+void FlexGrid::Clear()
+{
+    ++m_quiet;
+    for (int row = 0; row < Rows(); ++row) {
+        for (int col = 0; col < columnCount(); ++col) {
+            if (QTableWidgetItem* item = cell(row, col)) {
+                item->setText(QString());
+                item->setIcon(QIcon());
+                if (row > 0)
+                    asCell(item)->value.reset();
+            }
+        }
+    }
+    --m_quiet;
+}
+
+void FlexGrid::Sort(int kind, bool customDescending)
+{
+    if (kind == SortNone || rowCount() < 2 || m_col < 0 || m_col >= columnCount())
+        return;
+    const bool descending = kind == SortGenericDescending || kind == SortNumericDescending ||
+                            kind == SortStringNoCaseDescending || kind == SortStringDescending ||
+                            (kind == SortCustom && customDescending);
+    sortColumn(kind, descending);
+}
+
+void FlexGrid::sortColumn(int kind, bool descending)
+{
+    ++m_quiet;
+    const int previous = g_sortKind;
+    g_sortKind = kind;
+    m_sortingKind = kind;
+    sortItems(m_col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    g_sortKind = previous;
+    m_sortingKind = 0;
+    --m_quiet;
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+// FlexGrid: the program's grid control over QTableWidget, in the vocabulary the windows were
+// designed with. Row 0 is the header row (the table's horizontal header); data rows count
+// from 1. Every cell keeps its text and, beside it, a sort value; a row keeps one 32-bit
+// number, its row data, which travels with the row when the grid is sorted. The grid never
+// sorts by itself: `Sort` orders the data rows by the current column with one of the grid
+// control's sort kinds, and the custom kind orders by the stored values, never by re-reading
+// the displayed text.
+//
+// The grid's own signals (SelChange, Click, DblClick, MouseDown, KeyDown) fire for the
+// user's actions only: a cell or selection moved by code is silent.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <QIcon>
+#include <QStringList>
+#include <QTableWidget>
+
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    // The grid control's sort values.
+    enum SortKind : int
+    {
+        SortNone = 0,
+        SortGenericAscending = 1,
+        SortGenericDescending = 2,
+        SortNumericAscending = 3,
+        SortNumericDescending = 4,
+        SortStringNoCaseAscending = 5,
+        SortStringNoCaseDescending = 6,
+        SortStringAscending = 7,
+        SortStringDescending = 8,
+        SortCustom = 9,
+    };
+
+    // The grid control's column alignments.
+    enum Alignment : int
+    {
+        AlignLeftTop = 0,
+        AlignLeftCenter = 1,
+        AlignLeftBottom = 2,
+        AlignCenterTop = 3,
+        AlignCenterCenter = 4,
+        AlignCenterBottom = 5,
+        AlignRightTop = 6,
+        AlignRightCenter = 7,
+        AlignRightBottom = 8,
+        AlignGeneral = 9,
+    };
+
+    // The sort value of a cell from its text, for the custom sort: nullopt when the text
+    // does not read as a value (such cells come before every value).
+    using ValueReader = std::function<std::optional<double>(const QString& text)>;
+
+    // A grid of `cols` columns holding the header row and one empty data row.
+    explicit FlexGrid(const QString& name, int cols, QWidget* parent = nullptr);
+
+    QString Name() const { return objectName(); }
+
+    // Counts, the header row included.
+    int Rows() const { return rowCount() + 1; }
+    void setRows(int rows);
+    int Cols() const { return columnCount(); }
+    void setCols(int cols);
+
+    // The current cell and the other corner of the selection. Setting Row or Col resets the
+    // selection to the current cell.
+    int Row() const { return m_row; }
+    void setRow(int row);
+    int Col() const { return m_col; }
+    void setCol(int col);
+    int RowSel() const { return m_rowSel; }
+    void setRowSel(int row);
+    int ColSel() const { return m_colSel; }
+    void setColSel(int col);
+
+    // The cell under the mouse at its last press or move over the grid (row 0: the header).
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+
+    QString TextMatrix(int row, int col) const;
+    // Sets the text; a column with a value reader also gets the text's value.
+    void setTextMatrix(int row, int col, const QString& text);
+    // The header cell of a column.
+    QString TextArray(int col) const { return TextMatrix(0, col); }
+
+    // The sort value of a cell; nullopt when it has none.
+    std::optional<double> CellValue(int row, int col) const;
+    void setCellValue(int row, int col, std::optional<double> value);
+    // Reads the values of a column's cells from their texts whenever a text is set.
+    void setValueReader(int col, ValueReader reader);
+
+    int32_t RowData(int row) const;
+    void setRowData(int row, int32_t value);
+
+    int ColAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    // Widths in twips.
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+
+    // Picture and font style of the current cell (row 0: the header cell).
+    QIcon CellPicture() const;
+    void setCellPicture(const QIcon& picture);
+    bool CellFontItalic() const;
+    void setCellFontItalic(bool italic);
+    bool CellFontBold() const;
+    void setCellFontBold(bool bold);
+
+    QString Tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    // Adds a data row of these cells (missing ones empty, extra ones dropped) before grid
+    // row `index`, or at the end when `index` is -1 or past the end. The cells are set one
+    // by one, so no text inside a cell can shift the others.
+    void AddItem(const QStringList& cells, int index = -1);
+    // Removes data row `row`; the grid keeps at least one data row (the grid control
+    // refuses to remove its last non-fixed row), so removing the only one does nothing.
+    void RemoveItem(int row);
+    // Empties the text, value and picture of every cell, the header included; the rows stay.
+    void Clear();
+    // Sorts the data rows with a sort value, by the current column. Rows move whole with
+    // their row data; kind 0 does nothing. The custom kind orders by the cells' values, the
+    // largest first when `customDescending` is set.
+    void Sort(int kind, bool customDescending = false);
+    // The kind of the sort under way (used by the cells' comparison).
+    int sortingKind() const { return m_sortingKind; }
+
+signals:
+    void SelChange();
+    void Click();
+    void DblClick();
+    void MouseDown(Qt::MouseButton button);
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTableWidgetItem* cell(int row, int col) const;
+    QTableWidgetItem* ensureCell(int row, int col);
+    void fillRow(int tableRow);
+    void applyAlignment(QTableWidgetItem* item, int col) const;
+    void showSelection();
+    void onUserCurrentChanged(int currentRow, int currentColumn);
+    void onHeaderPressed(int col);
+    void sortColumn(int kind, bool descending);
+
+    QList<int> m_alignments;
+    QList<ValueReader> m_readers;
+    QString m_tag;
+    int m_row = 1;
+    int m_col = 0;
+    int m_rowSel = 1;
+    int m_colSel = 0;
+    int m_mouseRow = -1;
+    int m_mouseCol = -1;
+    int m_sortingKind = 0;
+    int m_quiet = 0; // > 0 while code moves the selection
+};

@@ -1,0 +1,75 @@
+#include "mainwindow/GridValues.h"
+
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
+#include "foundation/SettingConversions.h"
+
+#include <QLocale>
+
+namespace {
+
+// The short date pattern of the system with the year always in four digits, so a date
+// written and read back never changes its century.
+QString shortDatePattern()
+{
+    QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QLatin1String("yyyy")))
+        pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return pattern;
+}
+
+int decimalsOfPattern(const QString& pattern)
+{
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(pattern.size() - point - 1);
+}
+
+} // namespace
+
+namespace GridValues {
+
+QString PriceText(double price, const QString& unit)
+{
+    static const int decimals = decimalsOfPattern(TextUtils::PlainText(Literals::PriceFormat));
+    return QString::number(price, 'f', decimals) + QLatin1Char(' ') + unit;
+}
+
+std::optional<double> PriceValue(const QString& cell)
+{
+    const qsizetype blank = cell.indexOf(QLatin1Char(' '));
+    return SettingConversions::ReadNumber(blank < 0 ? QStringView(cell)
+                                                    : QStringView(cell).left(blank));
+}
+
+QString DateText(const QDateTime& date)
+{
+    if (!date.isValid())
+        return QString();
+    QString text = QLocale::c().toString(date.date(), shortDatePattern());
+    if (date.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + QLocale::c().toString(date.time(), QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+std::optional<double> DateValue(const QString& cell)
+{
+    // The date alone, or the date, a blank and a time of day (the date form may hold blanks
+    // itself, so the time is cut only when the last part reads as one).
+    QString datePart = cell.trimmed();
+    const qsizetype blank = datePart.lastIndexOf(QLatin1Char(' '));
+    if (blank > 0 && datePart.indexOf(QLatin1Char(':'), blank) > blank)
+        datePart = datePart.left(blank).trimmed();
+    for (const QString& pattern : {shortDatePattern(), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate date = QLocale::c().toDate(datePart, pattern);
+        if (date.isValid())
+            return double(date.toJulianDay());
+    }
+    return std::nullopt;
+}
+
+std::optional<double> ZeroPrefixedValue(const QString& cell)
+{
+    return SettingConversions::ReadNumber(QString(QLatin1Char('0') + cell.trimmed()));
+}
+
+} // namespace GridValues

@@ -1,0 +1,898 @@
+#include "mainwindow/MainForm.h"
+
+#include "foundation/Reg.h"
+#include "foundation/WindowHelpers.h"
+#include "mainwindow/FlashMovie.h"
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/GridConventions.h"
+#include "mainwindow/Hints.h"
+#include "mainwindow/MainFormHooks.h"
+#include "mainwindow/MainLayout.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/TransferServices.h"
+#include "mainwindow/WebPages.h"
+#include "platform/Questions.h"
+#include "server/RequestQueue.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+struct MainForm::LayoutHolder
+{
+    MainLayout::Result result;
+};
+
+namespace {
+
+const char* const kTabSections[] = {"SEARCH", "SAVED", "SELL", "TRAFFIC"};
+const char* const kTabKeys[] = {"Search", "Saved", "Sell", "Traffic"};
+
+constexpr int kTrafficIntervalMs = 1000;
+constexpr int kMinuteMs = 60000;
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(QString::fromLatin1(name));
+    return widget;
+}
+
+QTimer* namedTimer(QObject* owner, const char* name)
+{
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
+    return timer;
+}
+
+// Places a control at its design place inside its frame, in twips.
+void placeTwips(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width),
+                        TwipsToPixelsY(height));
+}
+
+void setHint(QWidget* widget, const char* section, const char* key)
+{
+    widget->setProperty("hintSection", QString::fromLatin1(section));
+    widget->setProperty("hintKey", QString::fromLatin1(key));
+}
+
+QLabel* plainLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QComboBox* picker(QWidget* parent, const char* name)
+{
+    auto* combo = named(new QComboBox(parent), name);
+    combo->setEditable(false);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return combo;
+}
+
+// The tab buttons' pictures: a simple drawn glyph each, in the palette's text colour.
+QIcon toolbarIcon(int which, const QColor& ink)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2));
+    switch (which) {
+    case 0: // Search: a magnifier
+        painter.drawEllipse(QRectF(3, 3, 12, 12));
+        painter.drawLine(QPointF(14, 14), QPointF(21, 21));
+        break;
+    case 1: // Saved: a folder
+        painter.drawRect(QRectF(3, 7, 18, 13));
+        painter.drawLine(QPointF(3, 7), QPointF(9, 4));
+        painter.drawLine(QPointF(9, 4), QPointF(12, 7));
+        break;
+    case 2: // Sell: a price tag
+        painter.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(12, 3), QPointF(21, 3),
+                                       QPointF(21, 12), QPointF(12, 21)}));
+        painter.drawEllipse(QRectF(15, 6, 3, 3));
+        break;
+    case 3: // Traffic: two arrows
+        painter.drawLine(QPointF(8, 3), QPointF(8, 21));
+        painter.drawLine(QPointF(8, 21), QPointF(4, 16));
+        painter.drawLine(QPointF(8, 21), QPointF(12, 16));
+        painter.drawLine(QPointF(16, 21), QPointF(16, 3));
+        painter.drawLine(QPointF(16, 3), QPointF(12, 8));
+        painter.drawLine(QPointF(16, 3), QPointF(20, 8));
+        break;
+    default: // Browser: a globe
+        painter.drawEllipse(QRectF(3, 3, 18, 18));
+        painter.drawEllipse(QRectF(8, 3, 8, 18));
+        painter.drawLine(QPointF(3, 12), QPointF(21, 12));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QIcon automationIcon(bool on)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(on ? QColor(40, 160, 60) : QColor(170, 40, 40));
+    painter.drawEllipse(QRectF(4, 4, 16, 16));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setAccessibleName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Bazvin"));
+
+    TimerHelp = namedTimer(this, "TimerHelp");
+    TimerTraffic = namedTimer(this, "TimerTraffic");
+    TimerTraffic->setInterval(kTrafficIntervalMs);
+    TimerMinute = namedTimer(this, "TimerMinute");
+    TimerMinute->setInterval(kMinuteMs);
+
+    buildToolbar();
+    buildMenus();
+    for (int tab = 0; tab < 4; ++tab) {
+        const QByteArray name = "fraTab" + QByteArray::number(tab);
+        fraTab[tab] = named(new QWidget(this), name.constData());
+        setHint(fraTab[tab], kTabSections[tab], "OPEN");
+        fraTab[tab]->setVisible(tab == 0);
+    }
+    buildSearchTab(fraTab[0]);
+    buildSavedTab(fraTab[1]);
+    buildSellTab(fraTab[2]);
+    buildTrafficTab(fraTab[3]);
+    buildBanner();
+
+    GridConventions::InitGrids({listResults, listDownloaded, listsrchhist, listSavedAds,
+                                listActiveAds, listInactiveAds, listDownloads, listUploads});
+
+    SetMainMenuCaptions();
+    SetMainCaptions();
+    connectCommands();
+    pressTabButton(0);
+    TimerTraffic->start();
+    LayoutMainWindow();
+}
+
+MainForm::~MainForm()
+{
+    Hints::hintState().panel = nullptr;
+    Hints::hintState().TimerHelp = nullptr;
+    delete m_layout;
+}
+
+void MainForm::buildToolbar()
+{
+    toolBarMain = named(new QToolBar(this), "toolBarMain");
+    toolBarMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBarMain->setMovable(false);
+    toolBarMain->setFloatable(false);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    auto add = [&](const char* key, int picture) {
+        QAction* action = toolBarMain->addAction(toolbarIcon(picture, ink), QString::fromLatin1(key));
+        action->setObjectName(QStringLiteral("toolBarMain_") + QString::fromLatin1(key));
+        action->setData(QString::fromLatin1(key));
+        connect(action, &QAction::triggered, this,
+                [this, key] { toolBarMain_ButtonClick(QString::fromLatin1(key)); });
+        return action;
+    };
+    toolSearch = add("Search", 0);
+    toolSaved = add("Saved", 1);
+    toolSell = add("Sell", 2);
+    toolTraffic = add("Traffic", 3);
+    toolBrowser = add("Browser", 4);
+    for (QAction* tabButton : {toolSearch, toolSaved, toolSell, toolTraffic})
+        tabButton->setCheckable(true);
+}
+
+QAction* MainForm::toolButton(const QString& key) const
+{
+    for (QAction* action : toolBarMain->actions())
+        if (action->data().toString() == key)
+            return action;
+    return nullptr;
+}
+
+void MainForm::buildMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const char* caption,
+                       const QKeySequence& shortcut = QKeySequence()) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        addAction(action);
+        return action;
+    };
+    auto menu = [this](const char* name, const char* caption) {
+        auto* created = new QMenu(QString::fromLatin1(caption), this);
+        created->setObjectName(QString::fromLatin1(name));
+        created->menuAction()->setObjectName(QString::fromLatin1(name));
+        connect(created, &QMenu::hovered, this,
+                [](QAction* action) { Hints::ShowMenuHint(action->text()); });
+        return created;
+    };
+
+    // Design captions; SetMainMenuCaptions sets the run-time ones.
+    menuMainFile = menu("menuMainFile", "&File ");
+    menuGoOffline = item(menuMainFile, "menuGoOffline", "Go Online");
+    menuMainFile->addSeparator();
+    menuHide = item(menuMainFile, "menuHide", "Hide Bazvin");
+    menuMainFile->addSeparator();
+    menuFileExit = item(menuMainFile, "menuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_F4));
+
+    menuTools = menu("menuTools", "&Tools ");
+    menuNewAd = item(menuTools, "menuNewAd", "New &Ad");
+    menuDeleteAd = item(menuTools, "menuDeleteAd", "Delete Ad", QKeySequence(Qt::Key_Delete));
+    menuDeleteAd->setEnabled(false);
+    menuToolsAdSeparator = menuTools->addSeparator();
+    menuToolsAdSeparator->setObjectName(QStringLiteral("menuToolsAdSeparator"));
+    menuSettings = item(menuTools, "menuSettings", "&Settings", QKeySequence(Qt::Key_F3));
+    menuCustomCategories = item(menuTools, "menuCustomCategories", "Custom Categories");
+    menuRecommend = item(menuTools, "menuRecommend", "Recommend to a friend");
+    for (QAction* adItem : {menuNewAd, menuDeleteAd, menuToolsAdSeparator})
+        adItem->setVisible(false);
+
+    menuWindow = menu("menuWindow", "&Window");
+    menuWindowSearch = item(menuWindow, "menuWindowSearch", "&Search", QKeySequence(Qt::Key_F5));
+    menuWindowSaved = item(menuWindow, "menuWindowSaved", "S&aved", QKeySequence(Qt::Key_F6));
+    menuWindowSell = item(menuWindow, "menuWindowSell", "S&ell", QKeySequence(Qt::Key_F7));
+    menuWindowTraffic = item(menuWindow, "menuWindowTraffic", "&Traffic", QKeySequence(Qt::Key_F8));
+    menuWindowBrowser = item(menuWindow, "menuWindowBrowser", "&Browser", QKeySequence(Qt::Key_F9));
+    menuWindowChat = item(menuWindow, "menuWindowChat", "&Chat", QKeySequence(Qt::Key_F11));
+    menuWindowChat->setCheckable(true);
+
+    menuHelp = menu("menuHelp", "&Help ");
+    menuHints = item(menuHelp, "menuHints", "Hints");
+    menuHints->setCheckable(true);
+    menuQuickTour = item(menuHelp, "menuQuickTour", "Quick Tour of Bazvin");
+    menuHelpF1 = item(menuHelp, "menuHelpF1", "Help", QKeySequence(Qt::Key_F1));
+    menuReportBug = item(menuHelp, "menuReportBug", "Report Bug");
+    menuFirewallTest = item(menuHelp, "menuFirewallTest", "Firewall Test");
+    menuHelp->addSeparator();
+    menuAbout = item(menuHelp, "menuAbout", "About Bazvin");
+}
+
+QList<QMenu*> MainForm::mainMenus() const
+{
+    return {menuMainFile, menuTools, menuWindow, menuHelp};
+}
+
+void MainForm::SetMainMenuCaptions()
+{
+    menuMainFile->setTitle(QStringLiteral("&File"));
+    menuTools->setTitle(QStringLiteral("&Tools"));
+    menuHelp->setTitle(QStringLiteral("&Help"));
+    menuNewAd->setText(QStringLiteral("New Ad"));
+    menuHelpF1->setText(QStringLiteral("Help on the Web"));
+}
+
+void MainForm::SetMainCaptions()
+{
+    toolSearch->setText(QStringLiteral("Search  "));
+    toolSaved->setText(QStringLiteral("Saved   "));
+    toolSell->setText(QStringLiteral("Sell        "));
+    toolTraffic->setText(QStringLiteral("Traffic   "));
+    toolBrowser->setText(QStringLiteral(" Browser"));
+
+    btnSearch->setText(QStringLiteral("S&earch"));
+    btnSaveAd->setText(QStringLiteral("Save A&d"));
+    btnSaveSearch->setText(QStringLiteral("Sa&ve Search"));
+    btnClearCriteria->setText(QStringLiteral("Clear"));
+    fraCategory->setTitle(QStringLiteral("C&ategory"));
+    fraKeywords->setTitle(QStringLiteral("&Keyword(s)"));
+    fraPrice->setTitle(QStringLiteral("&Price is..."));
+    fraLocation->setTitle(QStringLiteral("&Location"));
+    fraSellerType->setTitle(QStringLiteral("&Seller Type"));
+    lblUserName->setText(QStringLiteral("Username:"));
+    lblMaxPrice->setText(QStringLiteral("Max:"));
+    lblMinPrice->setText(QStringLiteral("Min:"));
+    lblCountry->setText(QStringLiteral("Country:"));
+    lblState->setText(QStringLiteral("State/Prov:"));
+    lblCity->setText(QStringLiteral("City:"));
+    lblSearchResults->setText(QStringLiteral("Sea&rch Results"));
+    lblCurrentAds->setText(QStringLiteral("Curre&nt Ads"));
+    optCommercial->setText(QStringLiteral("Commercial"));
+    optPrivate->setText(QStringLiteral("Private"));
+    optBoth->setText(QStringLiteral("Both"));
+
+    btnAutomation->setText(QStringLiteral("Disabl&ed"));
+    btnAutomate->setText(QStringLiteral("A&utomate"));
+    btnSavedSettings->setText(QStringLiteral("&Settings"));
+    lblSavedSearches->setText(QStringLiteral("Sa&ved Searches"));
+    lblSavedAds->setText(QStringLiteral("Saved A&ds"));
+
+    btnNewAd->setText(QStringLiteral("N&ew Ad"));
+    btnEditListings->setText(QStringLiteral("E&dit Listings"));
+    btnApplyChanges->setText(QStringLiteral("&Apply Changes"));
+    fraAdTitle->setTitle(QStringLiteral("Title:"));
+    fraAdDescription->setTitle(QStringLiteral("Description"));
+    fraAdCategory->setTitle(QStringLiteral("C&ategory"));
+    fraAdPrice->setTitle(QStringLiteral("&Price"));
+    fraAdLocation->setTitle(QStringLiteral("Item's &Location"));
+    fraAdSellerType->setTitle(QStringLiteral("&Seller Type"));
+    lblAdCurrency->setText(QStringLiteral("$"));
+    lblAdUnit->setText(QStringLiteral("Unit"));
+    lblAdCountry->setText(QStringLiteral("Country:"));
+    lblAdState->setText(QStringLiteral("State/Prov:"));
+    lblAdCity->setText(QStringLiteral("City:"));
+    lblActive->setText(QStringLiteral("Acti&ve"));
+    lblInactive->setText(QStringLiteral("I&nactive"));
+    chkNegotiable->setText(QStringLiteral("Negotiable:"));
+    optAdCommercial->setText(QStringLiteral("Commercial"));
+    optAdPrivate->setText(QStringLiteral("Private"));
+
+    btnTrafficClear->setText(QStringLiteral("C&lear"));
+    btnTrafficCancel->setText(QStringLiteral("Ca&ncel"));
+    btnTrafficSettings->setText(QStringLiteral("&Settings"));
+    lblDownloads->setText(QStringLiteral("&Download"));
+    lbl_Upload->setText(QStringLiteral("&Upload"));
+}
+
+void MainForm::buildSearchTab(QWidget* tab)
+{
+    btnSearch = named(new QPushButton(tab), "btnSearch");
+    setHint(btnSearch, "SEARCH", "SEARCH");
+    btnSaveSearch = named(new QPushButton(tab), "btnSaveSearch");
+    setHint(btnSaveSearch, "SEARCH", "SAVE_SEARCH");
+    btnSaveAd = named(new QPushButton(tab), "btnSaveAd");
+    setHint(btnSaveAd, "SEARCH", "SAVE_AD");
+    btnClearCriteria = named(new QPushButton(tab), "btnClearCriteria");
+    setHint(btnClearCriteria, "SEARCH", "CLEAR_RETURNS");
+
+    fraCategory = named(new QGroupBox(tab), "fraCategory");
+    setHint(fraCategory, "SEARCH", "CATEGORY");
+    cboCategory1 = picker(fraCategory, "cboCategory1");
+    cboCategory2 = picker(fraCategory, "cboCategory2");
+    cboCategory3 = picker(fraCategory, "cboCategory3");
+    placeTwips(cboCategory1, 120, 300, 1695, 315);
+    placeTwips(cboCategory2, 120, 700, 1695, 315);
+    placeTwips(cboCategory3, 120, 1100, 1695, 315);
+
+    fraKeywords = named(new QGroupBox(tab), "fraKeywords");
+    setHint(fraKeywords, "SEARCH", "KEYWORDS");
+    txtKeywords = named(new QLineEdit(fraKeywords), "txtKeywords");
+    placeTwips(txtKeywords, 120, 260, 2565, 315);
+    lblUserName = plainLabel(fraKeywords, "lblUserName");
+    placeTwips(lblUserName, 120, 620, 900, 255);
+    txtUserName = named(new QLineEdit(fraKeywords), "txtUserName");
+    placeTwips(txtUserName, 1020, 580, 1665, 315);
+
+    fraPrice = named(new QGroupBox(tab), "fraPrice");
+    setHint(fraPrice, "SEARCH", "PRICE");
+    lblMaxPrice = plainLabel(fraPrice, "lblMaxPrice");
+    placeTwips(lblMaxPrice, 120, 270, 450, 255);
+    txtMaxPrice = named(new QLineEdit(fraPrice), "txtMaxPrice");
+    placeTwips(txtMaxPrice, 570, 230, 750, 315);
+    lblMinPrice = plainLabel(fraPrice, "lblMinPrice");
+    placeTwips(lblMinPrice, 1440, 270, 450, 255);
+    txtMinPrice = named(new QLineEdit(fraPrice), "txtMinPrice");
+    placeTwips(txtMinPrice, 1920, 230, 750, 315);
+
+    fraLocation = named(new QGroupBox(tab), "fraLocation");
+    setHint(fraLocation, "SEARCH", "LOCATION");
+    lblCountry = plainLabel(fraLocation, "lblCountry");
+    placeTwips(lblCountry, 120, 340, 960, 255);
+    cboCountry = picker(fraLocation, "cboCountry");
+    placeTwips(cboCountry, 1080, 300, 1605, 315);
+    lblState = plainLabel(fraLocation, "lblState");
+    placeTwips(lblState, 120, 740, 960, 255);
+    cboState = picker(fraLocation, "cboState");
+    placeTwips(cboState, 1080, 700, 1605, 315);
+    lblCity = plainLabel(fraLocation, "lblCity");
+    placeTwips(lblCity, 120, 1140, 960, 255);
+    txtCity = named(new QLineEdit(fraLocation), "txtCity");
+    placeTwips(txtCity, 1080, 1100, 1605, 315);
+
+    fraSellerType = named(new QGroupBox(tab), "fraSellerType");
+    setHint(fraSellerType, "SEARCH", "SELLER_TYPE");
+    optCommercial = named(new QRadioButton(fraSellerType), "optCommercial");
+    optPrivate = named(new QRadioButton(fraSellerType), "optPrivate");
+    optBoth = named(new QRadioButton(fraSellerType), "optBoth");
+    placeTwips(optCommercial, 120, 260, 1050, 270);
+    placeTwips(optPrivate, 120, 560, 1050, 270);
+    placeTwips(optBoth, 120, 860, 1050, 270);
+    optBoth->setChecked(true);
+
+    lblSearchResults = plainLabel(tab, "lblSearchResults");
+    listResults = new FlexGrid(QStringLiteral("listResults"), 13, tab);
+    setHint(listResults, "SEARCH", "SEARCH_RESULTS");
+    lblCurrentAds = plainLabel(tab, "lblCurrentAds");
+    listDownloaded = new FlexGrid(QStringLiteral("listDownloaded"), 13, tab);
+    setHint(listDownloaded, "SEARCH", "DOWNLOADS");
+}
+
+void MainForm::buildSavedTab(QWidget* tab)
+{
+    imgAutoOn = automationIcon(true);
+    imgAutoOff = automationIcon(false);
+    btnAutomation = named(new QPushButton(tab), "btnAutomation");
+    btnAutomation->setIcon(imgAutoOff);
+    setHint(btnAutomation, "SAVED", "ENABLE");
+    btnAutomate = named(new QPushButton(tab), "btnAutomate");
+    setHint(btnAutomate, "SAVED", "AUTOMATE");
+    btnSavedSettings = named(new QPushButton(tab), "btnSavedSettings");
+    setHint(btnSavedSettings, "SAVED", "SETTINGS");
+    lblSavedSearches = plainLabel(tab, "lblSavedSearches");
+    listsrchhist = new FlexGrid(QStringLiteral("listsrchhist"), 12, tab);
+    setHint(listsrchhist, "SAVED", "SAVED_SEARCHES");
+    lblSavedAds = plainLabel(tab, "lblSavedAds");
+    listSavedAds = new FlexGrid(QStringLiteral("listSavedAds"), 13, tab);
+    setHint(listSavedAds, "SAVED", "SAVED_DOWNLOADS");
+}
+
+void MainForm::buildSellTab(QWidget* tab)
+{
+    btnNewAd = named(new QPushButton(tab), "btnNewAd");
+    setHint(btnNewAd, "SELL", "NEW_AD");
+    btnEditListings = named(new QPushButton(tab), "btnEditListings");
+    setHint(btnEditListings, "SELL", "EDIT");
+    btnApplyChanges = named(new QPushButton(tab), "btnApplyChanges");
+    setHint(btnApplyChanges, "SELL", "APPLYCHANGES");
+
+    fraAdTitle = named(new QGroupBox(tab), "fraAdTitle");
+    setHint(fraAdTitle, "SELL", "TITLE");
+    txtAdTitle = named(new QLineEdit(fraAdTitle), "txtAdTitle");
+    placeTwips(txtAdTitle, 120, 260, 2190, 315);
+    fraAdDescription = named(new QGroupBox(tab), "fraAdDescription");
+    setHint(fraAdDescription, "SELL", "DESCRIPTION");
+    txtAdDescription = named(new QLineEdit(fraAdDescription), "txtAdDescription");
+    placeTwips(txtAdDescription, 120, 260, 6435, 315);
+
+    fraAdCategory = named(new QGroupBox(tab), "fraAdCategory");
+    setHint(fraAdCategory, "SELL", "CATEGORY");
+    cboAdCategory1 = picker(fraAdCategory, "cboAdCategory1");
+    cboAdCategory2 = picker(fraAdCategory, "cboAdCategory2");
+    cboAdCategory3 = picker(fraAdCategory, "cboAdCategory3");
+    placeTwips(cboAdCategory1, 120, 260, 2190, 315);
+    placeTwips(cboAdCategory2, 120, 620, 2190, 315);
+    placeTwips(cboAdCategory3, 120, 980, 2190, 315);
+
+    fraAdPrice = named(new QGroupBox(tab), "fraAdPrice");
+    setHint(fraAdPrice, "SELL", "PRICE");
+    lblAdCurrency = plainLabel(fraAdPrice, "lblAdCurrency");
+    placeTwips(lblAdCurrency, 120, 300, 200, 255);
+    txtAdPrice = named(new QLineEdit(fraAdPrice), "txtAdPrice");
+    placeTwips(txtAdPrice, 330, 260, 1125, 315);
+    lblAdUnit = plainLabel(fraAdPrice, "lblAdUnit");
+    placeTwips(lblAdUnit, 120, 660, 450, 255);
+    txtAdUnit = named(new QLineEdit(fraAdPrice), "txtAdUnit");
+    placeTwips(txtAdUnit, 600, 620, 855, 315);
+    chkNegotiable = named(new QCheckBox(fraAdPrice), "chkNegotiable");
+    chkNegotiable->setLayoutDirection(Qt::RightToLeft);
+    placeTwips(chkNegotiable, 120, 990, 1335, 285);
+
+    fraAdLocation = named(new QGroupBox(tab), "fraAdLocation");
+    setHint(fraAdLocation, "SELL", "LOCATION");
+    lblAdCountry = plainLabel(fraAdLocation, "lblAdCountry");
+    placeTwips(lblAdCountry, 120, 300, 1000, 255);
+    cboAdCountry = picker(fraAdLocation, "cboAdCountry");
+    placeTwips(cboAdCountry, 1140, 260, 2055, 315);
+    lblAdState = plainLabel(fraAdLocation, "lblAdState");
+    placeTwips(lblAdState, 120, 660, 1000, 255);
+    cboAdState = picker(fraAdLocation, "cboAdState");
+    placeTwips(cboAdState, 1140, 620, 2055, 315);
+    lblAdCity = plainLabel(fraAdLocation, "lblAdCity");
+    placeTwips(lblAdCity, 120, 1020, 1000, 255);
+    txtAdCity = named(new QLineEdit(fraAdLocation), "txtAdCity");
+    placeTwips(txtAdCity, 1140, 980, 2055, 315);
+
+    fraAdSellerType = named(new QGroupBox(tab), "fraAdSellerType");
+    setHint(fraAdSellerType, "SELL", "SELLER_TYPE");
+    optAdCommercial = named(new QRadioButton(fraAdSellerType), "optAdCommercial");
+    optAdPrivate = named(new QRadioButton(fraAdSellerType), "optAdPrivate");
+    placeTwips(optAdCommercial, 120, 280, 1280, 270);
+    placeTwips(optAdPrivate, 120, 600, 1280, 270);
+
+    lblActive = plainLabel(tab, "lblActive");
+    listActiveAds = new FlexGrid(QStringLiteral("listActiveAds"), 12, tab);
+    setHint(listActiveAds, "SELL", "ACTIVE");
+    lblInactive = plainLabel(tab, "lblInactive");
+    listInactiveAds = new FlexGrid(QStringLiteral("listInactiveAds"), 12, tab);
+    setHint(listInactiveAds, "SELL", "INACTIVE");
+}
+
+void MainForm::buildTrafficTab(QWidget* tab)
+{
+    btnTrafficSettings = named(new QPushButton(tab), "btnTrafficSettings");
+    setHint(btnTrafficSettings, "TRAFFIC", "SETTINGS");
+    btnTrafficCancel = named(new QPushButton(tab), "btnTrafficCancel");
+    setHint(btnTrafficCancel, "TRAFFIC", "CANCEL");
+    btnTrafficClear = named(new QPushButton(tab), "btnTrafficClear");
+    setHint(btnTrafficClear, "TRAFFIC", "CLEAR");
+    lblDownloads = plainLabel(tab, "lblDownloads");
+    listDownloads = new FlexGrid(QStringLiteral("listDownloads"), 7, tab);
+    setHint(listDownloads, "TRAFFIC", "DOWNLOADS");
+    lbl_Upload = plainLabel(tab, "lbl_Upload");
+    listUploads = new FlexGrid(QStringLiteral("listUploads"), 7, tab);
+    setHint(listUploads, "TRAFFIC", "UPLOADS");
+    txtDetails = named(new QPlainTextEdit(tab), "txtDetails");
+    txtDetails->setReadOnly(true);
+    txtDetails->hide();
+    picStatusProgress = named(new QLabel(this), "picStatusProgress");
+    picStatusProgress->hide();
+    picProgress = named(new QLabel(this), "picProgress");
+    picProgress->hide();
+    picBlank = named(new QLabel(this), "picBlank");
+    picBlank->hide();
+}
+
+void MainForm::buildBanner()
+{
+    picBanner = named(new QWidget(this), "picBanner");
+    ShockwaveFlash1 = new FlashMovie(QStringLiteral("ShockwaveFlash1"), picBanner);
+    picBanner->raise();
+}
+
+QList<FlexGrid*> MainForm::grids() const
+{
+    return {listResults,   listDownloaded,  listsrchhist,  listSavedAds,
+            listActiveAds, listInactiveAds, listDownloads, listUploads};
+}
+
+void MainForm::connectCommands()
+{
+    connect(menuWindowSearch, &QAction::triggered, this, [this] { ShowTab(0); });
+    connect(menuWindowSaved, &QAction::triggered, this, [this] { ShowTab(1); });
+    connect(menuWindowSell, &QAction::triggered, this, [this] { ShowTab(2); });
+    connect(menuWindowTraffic, &QAction::triggered, this, [this] { ShowTab(3); });
+    connect(menuWindowBrowser, &QAction::triggered, this, [this] { BrowserCommand(); });
+    connect(menuWindowChat, &QAction::triggered, this, [this] {
+        // The chat side flips the check mark itself; keep the mark it had until it does.
+        menuWindowChat->setChecked(!menuWindowChat->isChecked());
+        if (auto& toggle = transferServices().ToggleChatWindow)
+            toggle();
+    });
+    connect(menuHints, &QAction::triggered, this, [this] {
+        menuHints->setChecked(!menuHints->isChecked());
+        menuHints_Click();
+    });
+    connect(menuNewAd, &QAction::triggered, this, [] {
+        if (auto& newAd = ownAdsServices().NewAd)
+            newAd();
+    });
+    connect(menuDeleteAd, &QAction::triggered, this, [] {
+        if (auto& deleteAd = ownAdsServices().DeleteAd)
+            deleteAd();
+    });
+    connect(menuCustomCategories, &QAction::triggered, this, [] {
+        if (auto& editor = ownAdsServices().ShowCustomCategoryEditor)
+            editor();
+    });
+    connect(menuSettings, &QAction::triggered, this, [] {
+        if (auto& settings = mainFormHooks().OpenSettings)
+            settings();
+    });
+    connect(menuQuickTour, &QAction::triggered, this, [] {
+        if (auto& tour = mainFormHooks().RunQuickTour)
+            tour();
+    });
+    connect(menuHelpF1, &QAction::triggered, this, [this] { openHelpOnTheWeb(); });
+    connect(menuReportBug, &QAction::triggered, this,
+            [] { WebPages::OpenWebPage(WebPages::BugReportPage(), false); });
+    connect(menuAbout, &QAction::triggered, this,
+            [] { WebPages::OpenWebPage(WebPages::ProductPage(), false); });
+    connect(menuFirewallTest, &QAction::triggered, this, [this] { menuFirewallTest_Click(); });
+    connect(TimerHelp, &QTimer::timeout, this, [] { Hints::TimerHelp_Timer(); });
+    connect(TimerTraffic, &QTimer::timeout, this, [] {
+        if (auto& monitor = transferServices().MonitorTransfers)
+            monitor();
+    });
+    connect(btnEditListings, &QPushButton::clicked, this, [this] {
+        // Switches the Sell tab's editor; the own-ads side loads and clears it.
+        btnEditListings->setText(btnEditListings->text() == QLatin1String("E&dit Listings")
+                                     ? QStringLiteral("Hi&de")
+                                     : QStringLiteral("E&dit Listings"));
+        LayoutMainWindow();
+    });
+
+    // Hover help: every control that carries a hint key, and each tab's empty area.
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->property("hintKey").isValid()) {
+            widget->installEventFilter(this);
+            if (auto* grid = qobject_cast<FlexGrid*>(widget))
+                grid->viewport()->installEventFilter(this);
+        }
+    }
+    for (FlexGrid* grid : {listResults, listDownloaded, listsrchhist, listSavedAds,
+                           listActiveAds, listInactiveAds}) {
+        connect(grid, &FlexGrid::MouseDown, this, [grid](Qt::MouseButton button) {
+            if (button == Qt::LeftButton && grid->MouseRow() == 0)
+                GridConventions::SortGridByHeader(*grid);
+        });
+    }
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        QObject* owner = watched;
+        if (!owner->property("hintKey").isValid() && owner->parent())
+            owner = owner->parent(); // a grid's viewport
+        const QVariant key = owner->property("hintKey");
+        if (key.isValid())
+            Hints::ShowHint(owner->property("hintSection").toString(), key.toString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::toolBarMain_ButtonClick(const QString& key)
+{
+    emit toolbarClicked(key);
+    if (txtDetails)
+        txtDetails->hide();
+    if (key == QLatin1String("Search"))
+        ShowTab(0);
+    else if (key == QLatin1String("Saved"))
+        ShowTab(1);
+    else if (key == QLatin1String("Sell"))
+        ShowTab(2);
+    else if (key == QLatin1String("Traffic"))
+        ShowTab(3);
+    else if (key == QLatin1String("Browser"))
+        BrowserCommand();
+    // A checkable button the click unpressed shows the current tab's state again.
+    pressTabButton(CurrentTab);
+}
+
+void MainForm::pressTabButton(int tab)
+{
+    const QAction* const buttons[] = {toolSearch, toolSaved, toolSell, toolTraffic};
+    for (int i = 0; i < 4; ++i)
+        const_cast<QAction*>(buttons[i])->setChecked(i == tab);
+}
+
+void MainForm::ShowTab(int tab)
+{
+    if (tab == CurrentTab || tab < 0 || tab > 3)
+        return;
+    fraTab[tab]->show();
+    fraTab[CurrentTab]->hide();
+    CurrentTab = int16_t(tab);
+    if (tab == 0 && cboCountry->currentText().trimmed().isEmpty()) {
+        if (auto& load = mainFormHooks().LoadSearchLocation)
+            load();
+    }
+    const bool sell = tab == 2;
+    menuNewAd->setVisible(sell);
+    menuDeleteAd->setVisible(sell);
+    menuToolsAdSeparator->setVisible(sell);
+    Hints::ShowHint(QString::fromLatin1(kTabSections[tab]), QStringLiteral("OPEN"));
+    pressTabButton(tab);
+}
+
+void MainForm::BrowserCommand()
+{
+    const auto& current = ownAdsServices().CurrentPageFile;
+    const QString page = current ? current() : QString();
+    if (!page.isEmpty())
+        WebPages::OpenPageFile(page);
+    pressTabButton(CurrentTab);
+}
+
+void MainForm::openHelpOnTheWeb()
+{
+    WebPages::OpenWebPage(WebPages::HelpPage(CurrentTab), false);
+}
+
+void MainForm::menuFirewallTest_Click()
+{
+    TransferServices& transfers = transferServices();
+    const int16_t active = transfers.CountActiveTransfers ? transfers.CountActiveTransfers() : 0;
+    if (active > 0) {
+        Questions::MsgBox(QStringLiteral("You have active tranfers. Allow them to finish or cancel "
+                                         "them before running the firewall test."),
+                          Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
+        return;
+    }
+    const bool before = transfers.PortTestPassed ? transfers.PortTestPassed() : false;
+    if (transfers.SetPortTestPassed)
+        transfers.SetPortTestPassed(false);
+    if (transfers.SetExpectTestConnection)
+        transfers.SetExpectTestConnection(true);
+    const bool now = transfers.ShowFirewallTest ? transfers.ShowFirewallTest() : false;
+    const int16_t activeAds = ownAdsServices().ActiveAdCount ? ownAdsServices().ActiveAdCount() : 0;
+    if (activeAds <= 0)
+        return;
+    if (now && !before) {
+        RequestQueue::QueueRemoveAll();
+        RequestQueue::QueuePostAllActive();
+    } else if (!now && before) {
+        RequestQueue::QueueRemoveAll();
+    }
+}
+
+void MainForm::menuHints_Click()
+{
+    Hints::HintState& state = Hints::hintState();
+    if (state.HintsEnabled) {
+        state.HintsEnabled = false;
+        menuHints->setChecked(false);
+        if (m_hintBar)
+            m_hintBar->hide();
+        setHintBarVisible(false);
+    } else {
+        menuHints->setChecked(true);
+        if (m_hintBar)
+            m_hintBar->show();
+        setHintBarVisible(true);
+        state.HintsEnabled = true;
+        Hints::ShowHint(QStringLiteral("Default"), QStringLiteral("Default"));
+    }
+    Reg::SetHintsEnabled(state.HintsEnabled);
+    LayoutMainWindow();
+}
+
+void MainForm::setHintBarWidgets(QWidget* hintBar, QLabel* panel)
+{
+    m_hintBar = hintBar;
+    m_hintPanel = panel;
+    Hints::InstallHintBar(panel, TimerHelp);
+}
+
+void MainForm::setHintBarVisible(bool visible)
+{
+    if (m_hintBarVisible == visible)
+        return;
+    m_hintBarVisible = visible;
+}
+
+QMdiSubWindow* MainForm::attachTo(QMdiArea* workspace, QMenuBar* menuBar, QStatusBar* hintBar)
+{
+    if (hintBar) {
+        auto* panel = named(new QLabel(hintBar), "HintBarPanel1");
+        panel->setTextFormat(Qt::PlainText);
+        hintBar->addWidget(panel, 1);
+        setHintBarWidgets(hintBar, panel);
+    }
+    if (menuBar) {
+        for (QMenu* menu : mainMenus())
+            menuBar->addMenu(menu);
+    }
+    if (!workspace)
+        return nullptr;
+    m_subWindow = workspace->addSubWindow(this, Qt::FramelessWindowHint);
+    m_subWindow->setObjectName(QStringLiteral("MainFormWindow"));
+    m_subWindow->showMaximized();
+    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window && window == m_subWindow)
+            activate();
+    });
+    return m_subWindow;
+}
+
+void MainForm::activate()
+{
+    if (auto& hook = mainFormHooks().Activate)
+        hook(*this);
+}
+
+QSize MainForm::layoutFrameSize() const
+{
+    // The layout leaves 1050 twips of the frame window's height (1350 with the hint bar)
+    // for its title, menus, bars and borders, and 50 of its width; this window's client
+    // area takes that room's place here, so the tab frames end 50 twips inside its edges.
+    const int toolbar = toolBarMain->sizeHint().height() * TwipsPerPixelY();
+    const int width = this->width() * TwipsPerPixelX() + 50;
+    const int height =
+        this->height() * TwipsPerPixelY() - toolbar + 1390 + (m_hintBarVisible ? 300 : 0);
+    return QSize(width, height);
+}
+
+const MainLayout::Result& MainForm::lastLayout() const
+{
+    return m_layout->result;
+}
+
+void MainForm::LayoutMainWindow()
+{
+    MainLayout::Input input;
+    const QSize frame = layoutFrameSize();
+    input.frameWidth = frame.width();
+    input.frameHeight = frame.height();
+    input.hintBarVisible = m_hintBarVisible;
+    input.toolbarHeight = toolBarMain->sizeHint().height() * TwipsPerPixelY();
+    input.twipsPerPixelX = TwipsPerPixelX();
+    input.twipsPerPixelY = TwipsPerPixelY();
+    input.sellEditorShown = btnEditListings->text() != QLatin1String("E&dit Listings");
+    if (input.sellEditorShown)
+        btnEditListings->setText(QStringLiteral("Hi&de"));
+    applyLayout(MainLayout::LayoutMainWindow(input));
+    if (auto& place = transferServices().PlaceChatWindow)
+        place();
+    picStatusProgress->setAutoFillBackground(true);
+    QPalette face = picStatusProgress->palette();
+    face.setColor(QPalette::Window, palette().color(QPalette::Window));
+    picStatusProgress->setPalette(face);
+}
+
+void MainForm::LayoutSellEdit()
+{
+    btnEditListings->setText(QStringLiteral("Hi&de"));
+    LayoutMainWindow();
+}
+
+void MainForm::LayoutSellList()
+{
+    btnEditListings->setText(QStringLiteral("E&dit Listings"));
+    LayoutMainWindow();
+}
+
+void MainForm::applyLayout(const MainLayout::Result& layout)
+{
+    m_layout->result = layout;
+    toolBarMain->setGeometry(0, 0, width(), toolBarMain->sizeHint().height());
+    for (auto it = layout.rects.cbegin(); it != layout.rects.cend(); ++it) {
+        auto* widget = findChild<QWidget*>(it.key());
+        if (!widget)
+            continue;
+        const QRect& r = it.value();
+        widget->setGeometry(TwipsToPixelsX(r.left()), TwipsToPixelsY(r.top()),
+                            TwipsToPixelsX(r.width()), TwipsToPixelsY(r.height()));
+    }
+    for (QWidget* frame : {static_cast<QWidget*>(fraAdTitle), static_cast<QWidget*>(fraAdDescription),
+                           static_cast<QWidget*>(fraAdCategory), static_cast<QWidget*>(fraAdPrice),
+                           static_cast<QWidget*>(fraAdLocation), static_cast<QWidget*>(fraAdSellerType)})
+        frame->setVisible(layout.sellEditorShown);
+    btnApplyChanges->setEnabled(layout.sellEditorShown);
+    picBanner->raise();
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutMainWindow();
+}
+
+void MainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (auto& load = mainFormHooks().Load)
+        load(*this);
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    if (auto& query = mainFormHooks().QueryUnload) {
+        if (query(*this)) {
+            event->ignore();
+            return;
+        }
+    }
+    if (auto& unload = mainFormHooks().Unload)
+        unload(*this);
+    event->accept();
+}

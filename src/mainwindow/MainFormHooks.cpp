@@ -1,0 +1,12 @@
+#include "mainwindow/MainFormHooks.h"
+
+MainFormHooks& mainFormHooks()
+{
+    static MainFormHooks hooks;
+    return hooks;
+}
+
+void resetMainFormHooks()
+{
+    mainFormHooks() = MainFormHooks{};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the main window asks of the parts of the program above it (the shell, the search
+// tab): its load, activation and closing procedures, and the commands it cannot run itself.
+// The shell installs them before it shows the window; until then each does nothing.
+
+#include <functional>
+
+class MainForm;
+
+struct MainFormHooks
+{
+    // The window's load (once, before it is first shown).
+    std::function<void(MainForm&)> Load;
+    // Every activation of the window.
+    std::function<void(MainForm&)> Activate;
+    // The window is asked to close; true cancels the close.
+    std::function<bool(MainForm&)> QueryUnload;
+    // The window closes.
+    std::function<void(MainForm&)> Unload;
+
+    // The Search tab's saved location into its pickers (opening the Search tab with no
+    // country chosen).
+    std::function<void()> LoadSearchLocation;
+    // The Settings dialog, shown without blocking and owned by the frame window.
+    std::function<void()> OpenSettings;
+    // Runs the welcome window's tour over a disabled frame window; returns when it closed.
+    std::function<void()> RunQuickTour;
+};
+
+MainFormHooks& mainFormHooks();
+void resetMainFormHooks();

@@ -1,0 +1,221 @@
+#include "mainwindow/WebPages.h"
+
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
+#include "mainwindow/FlashMovie.h"
+#include "mainwindow/MainWindowGlobals.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/ShellServices.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ShellOpen.h"
+#include "server/Http.h"
+#include "server/ServerGlobals.h"
+#include "server/WebLiterals.h"
+#include "server/protocol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPalette>
+#include <QRandomGenerator>
+#include <QTime>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+QString versionQuery()
+{
+    return QStringLiteral("?") + QString::fromLatin1(protocol::ProgramVersion());
+}
+
+// The movie file the program never writes: loading it first empties the control.
+QString emptyMovie()
+{
+    return ProgramFolder::file(QStringLiteral("xxx.swf"));
+}
+
+// Fetches a banner with the program's HTTP client; empty when it could not be had whole
+// within the size cap.
+QByteArray fetchBanner(const QString& address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty())
+        return QByteArray();
+    const QString path = url.path(QUrl::FullyEncoded);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    const QString file = path.mid(slash + 1);
+    const QString port = url.port() > 0 ? QString::number(url.port()) : WebLiterals::webPort();
+    QByteArray body;
+    if (!http::HttpGetText(file, body, url.host(), folder.isEmpty() ? QStringLiteral("/") : folder,
+                           port, false, WebPages::kMaxBannerBytes))
+        return QByteArray();
+    return body;
+}
+
+} // namespace
+
+namespace WebPages {
+
+QString WebHost()
+{
+    const QString& host = mainWindowGlobals().WebHost;
+    return host.isEmpty() ? WebLiterals::webHost() : host;
+}
+
+QString WebAddress(const QString& page)
+{
+    return QString::fromLatin1(WebLiterals::scheme()) + WebHost() + page;
+}
+
+void OpenWebPage(const QString& page, bool minimise)
+{
+    if (minimise) {
+        if (const auto& frame = shellServices().FrameWindow) {
+            if (QWidget* window = frame())
+                window->showMinimized();
+        }
+    }
+    OwnAdsServices& ads = ownAdsServices();
+    if (ads.WriteFramePage)
+        ads.WriteFramePage(WebAddress(page), QString(), FramePageKind::WebAddress);
+    const QString current = ads.CurrentPageFile ? ads.CurrentPageFile() : QString();
+    if (!current.isEmpty())
+        OpenPageFile(current);
+}
+
+bool OpenPageFile(const QString& path)
+{
+    return ShellOpen::openFile(path);
+}
+
+QString HelpPage(int tab)
+{
+    switch (tab) {
+    case 0:
+        return TextUtils::PlainText(Literals::WebHelpSearchPage);
+    case 1:
+        return TextUtils::PlainText(Literals::WebHelpSavedPage);
+    case 2:
+        return TextUtils::PlainText(Literals::WebHelpSellPage);
+    case 3:
+        return TextUtils::PlainText(Literals::WebHelpTrafficPage);
+    default:
+        return TextUtils::PlainText(Literals::WebHelpGeneralPage);
+    }
+}
+
+QString BugReportPage()
+{
+    return TextUtils::PlainText(Literals::WebBugReportPage) + versionQuery();
+}
+
+QString ProductPage()
+{
+    return TextUtils::PlainText(Literals::WebProductPage) + versionQuery();
+}
+
+Rgb SplitRgb(int64_t colour)
+{
+    if (colour < 0)
+        return Rgb{};
+    return Rgb{uint8_t(colour & 0xff), uint8_t((colour / 256) & 0xff),
+               uint8_t((colour / 65536) & 0xff)};
+}
+
+int64_t ColourValue(const QColor& colour)
+{
+    return int64_t(colour.red()) | (int64_t(colour.green()) << 8) | (int64_t(colour.blue()) << 16);
+}
+
+QString ColourText(int64_t colour)
+{
+    const Rgb rgb = SplitRgb(colour);
+    return QStringLiteral("#%1%2%3")
+        .arg(rgb.Red, 2, 16, QLatin1Char('0'))
+        .arg(rgb.Green, 2, 16, QLatin1Char('0'))
+        .arg(rgb.Blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString ToolbarPagePath()
+{
+    return ProgramFolder::file(QStringLiteral("common/toolbar.html"));
+}
+
+void WriteToolbarPage(const QPalette& palette)
+{
+    const QString face = ColourText(ColourValue(palette.color(QPalette::Button)));
+    const QString light = ColourText(ColourValue(palette.color(QPalette::Light)));
+    const QString dark = ColourText(ColourValue(palette.color(QPalette::Dark)));
+    const QString text = ColourText(ColourValue(palette.color(QPalette::ButtonText)));
+    QDir().mkpath(ProgramFolder::file(QStringLiteral("common")));
+    if (const auto& write = ownAdsServices().WriteToolbarHtml)
+        write(ToolbarPagePath(), face, light, dark, text);
+}
+
+QByteArray PlaceholderMovie(const QColor& background)
+{
+    QByteArray movie = QByteArray::fromHex(TextUtils::PlainText(Literals::PlaceholderMovie).toLatin1());
+    const Rgb rgb = SplitRgb(ColourValue(background));
+    if (movie.size() >= 26) {
+        movie[23] = char(rgb.Red);
+        movie[24] = char(rgb.Green);
+        movie[25] = char(rgb.Blue);
+    }
+    return movie;
+}
+
+void ShowPlaceholderMovie(FlashMovie& movie, const QColor& buttonFace)
+{
+    const QString temp = ProgramFolder::file(QStringLiteral("temp.swf"));
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        const QByteArray bytes = PlaceholderMovie(buttonFace);
+        if (file.write(bytes) != bytes.size())
+            return;
+    }
+    movie.setMovie(emptyMovie());
+    movie.setMovie(temp);
+    movie.setLoop(true);
+    movie.setPlaying(true);
+    movie.setVisible(true);
+    QFile::remove(temp);
+    movie.raise();
+}
+
+QString BannerAddress(int n)
+{
+    const ServerGlobals& globals = serverGlobals();
+    return QString::fromLatin1(WebLiterals::scheme()) + globals.BannerServer + globals.BannerPath +
+           QStringLiteral("bz") + QString::number(n) + QStringLiteral(".swf");
+}
+
+int BannerNumber(int bannerCount, double r)
+{
+    if (bannerCount <= 0 || r < 0 || r >= 1)
+        return 0;
+    return std::min(bannerCount - 1, int(bannerCount * r));
+}
+
+void PlayBanner(FlashMovie& movie, const QString& address)
+{
+    QString target = address;
+    if (target.isEmpty()) {
+        // Seeded from the clock as the banner rotation always was; a fresh draw each time.
+        QRandomGenerator generator(quint32(QTime::currentTime().msecsSinceStartOfDay()));
+        target = BannerAddress(BannerNumber(serverGlobals().BannerCount, generator.generateDouble()));
+    }
+    if (!serverGlobals().WorkingOnline)
+        return;
+    movie.setMovie(emptyMovie());
+    movie.setMovieData(target, fetchBanner(target));
+    movie.setLoop(true);
+    movie.setPlaying(true);
+    movie.setVisible(true);
+    movie.raise();
+}
+
+} // namespace WebPages

@@ -1,0 +1,197 @@
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/GridConventions.h"
+#include "mainwindow/GridValues.h"
+#include "mainwindow/MainWindowGlobals.h"
+#include "server/ScopedSettingsFolder.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList column(const FlexGrid& grid, int col)
+{
+    QStringList texts;
+    for (int row = 1; row < grid.Rows(); ++row)
+        texts.append(grid.TextMatrix(row, col));
+    return texts;
+}
+
+// A results grid holding rows of (title, price cell, date cell), each with its row data.
+void fillResults(FlexGrid& grid, const QList<std::tuple<QString, QString, QString>>& rows)
+{
+    GridConventions::SetListingGridHeaders(grid);
+    GridConventions::SetCustomValueReaders(grid);
+    int data = 0;
+    for (const auto& [title, price, date] : rows) {
+        QStringList cells(13);
+        cells[0] = title;
+        cells[3] = price;
+        cells[12] = date;
+        grid.AddItem(cells);
+        grid.setRowData(grid.Rows() - 1, data++);
+    }
+    grid.RemoveItem(1); // the blank row
+}
+
+void clickHeader(FlexGrid& grid, int col)
+{
+    // The header's press, as the user's click gives it.
+    emit grid.horizontalHeader()->sectionPressed(col);
+    GridConventions::SortGridByHeader(grid);
+}
+
+} // namespace
+
+TEST(FlexGrid, NewGridHasHeaderRowAndOneBlankRow)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.Cols(), 13);
+    GridConventions::SetListingGridHeaders(grid);
+    EXPECT_EQ(grid.TextMatrix(0, 0), QStringLiteral("    Title"));
+    EXPECT_EQ(grid.TextArray(12), QStringLiteral("    Date"));
+    EXPECT_EQ(grid.TextMatrix(1, 0), QString());
+    EXPECT_EQ(grid.objectName(), QStringLiteral("listResults"));
+}
+
+TEST(FlexGrid, CellsAreSetOneByOneSoATabCannotShiftThem)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    grid.AddItem({QStringLiteral("Bike\tRed"), QStringLiteral("desc"), QStringLiteral("ann")});
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("Bike\tRed"));
+    EXPECT_EQ(grid.TextMatrix(2, 1), QStringLiteral("desc"));
+    EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("ann"));
+}
+
+TEST(FlexGrid, RemovingTheOnlyDataRowKeepsIt)
+{
+    FlexGrid grid(QStringLiteral("g"), 3);
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.Rows(), 2);
+    grid.RemoveItem(5); // out of range: nothing
+    grid.AddItem({QStringLiteral("a")});
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("a"));
+}
+
+TEST(FlexGrid, ClearGridLeavesHeaderAndOneBlankRow)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    GridConventions::SetListingGridHeaders(grid);
+    for (int i = 0; i < 50; ++i)
+        grid.AddItem({QString::number(i)});
+    GridConventions::ClearGrid(grid);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral(" "));
+    EXPECT_EQ(grid.TextMatrix(0, 0), QStringLiteral("    Title"));
+}
+
+TEST(FlexGrid, PriceAndDateSortOnValuesWithUnreadableCellsFirst)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    fillResults(grid, {{"a", "100.00 each", GridValues::DateText(QDateTime(QDate(2026, 3, 1), QTime()))},
+                       {"b", "9.50 lot", GridValues::DateText(QDateTime(QDate(2025, 12, 31), QTime()))},
+                       {"c", "call me", QStringLiteral("someday")},
+                       {"d", "20 ", GridValues::DateText(QDateTime(QDate(2026, 1, 15), QTime(8, 0)))}});
+    ASSERT_EQ(grid.CellValue(1, 3), std::optional<double>(100.0));
+    ASSERT_EQ(grid.CellValue(3, 3), std::nullopt);
+    grid.setCol(3);
+    ASSERT_EQ(grid.Col(), 3);
+    grid.Sort(FlexGrid::SortCustom, false);
+    // Text order would put "100.00" before "20" and "9.50".
+    EXPECT_EQ(column(grid, 0), (QStringList{"c", "b", "d", "a"}));
+    grid.Sort(FlexGrid::SortCustom, true);
+    EXPECT_EQ(column(grid, 0), (QStringList{"a", "d", "b", "c"}));
+    // Row data travels with its row.
+    for (int row = 1; row < grid.Rows(); ++row)
+        EXPECT_EQ(grid.RowData(row), QStringLiteral("abcd").indexOf(grid.TextMatrix(row, 0)));
+    grid.setCol(12);
+    grid.Sort(FlexGrid::SortCustom, false);
+    EXPECT_EQ(column(grid, 0), (QStringList{"c", "b", "d", "a"}));
+}
+
+TEST(FlexGrid, HeaderClicksSortAscendingDescendingAscendingWithTheirTags)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    fillResults(grid, {{"pear", "1 x", ""}, {"Apple", "3 x", ""}, {"banana", "2 x", ""}});
+    clickHeader(grid, 0);
+    EXPECT_EQ(grid.Tag(), QStringLiteral("0-5"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"Apple", "banana", "pear"}));
+    EXPECT_FALSE(mainWindowGlobals().SortDescending);
+    clickHeader(grid, 0);
+    EXPECT_EQ(grid.Tag(), QStringLiteral("0-7"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"pear", "banana", "Apple"}));
+    EXPECT_TRUE(mainWindowGlobals().SortDescending);
+    clickHeader(grid, 0);
+    EXPECT_EQ(grid.Tag(), QStringLiteral("0-5"));
+
+    clickHeader(grid, 3);
+    EXPECT_EQ(grid.Tag(), QStringLiteral("3-9"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"pear", "banana", "Apple"}));
+    clickHeader(grid, 3);
+    EXPECT_EQ(grid.Tag(), QStringLiteral("3-10"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"Apple", "banana", "pear"}));
+    // The sort picture stands on the sorted column's header only.
+    EXPECT_TRUE(grid.horizontalHeaderItem(0)->icon().isNull());
+    EXPECT_FALSE(grid.horizontalHeaderItem(3)->icon().isNull());
+}
+
+TEST(FlexGrid, SortKindsByGrid)
+{
+    using GridConventions::GridSortKind;
+    EXPECT_EQ(GridSortKind(QStringLiteral("listResults"), 3, false), 9);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listSavedAds"), 12, true), 9);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listDownloaded"), 11, true), 6);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listResults"), 13, false), 0);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listsrchhist"), 7, false), 9);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listsrchhist"), 1, false), 5);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listActiveAds"), 11, false), 9);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listInactiveAds"), 4, true), 6);
+    EXPECT_EQ(GridSortKind(QStringLiteral("listDownloads"), 0, false), 0);
+}
+
+TEST(FlexGrid, CodeMovesAreSilentAndSelectGridRowTakesTheSelectionEnd)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    for (int i = 0; i < 6; ++i)
+        grid.AddItem({QString::number(i)});
+    QSignalSpy changes(&grid, &FlexGrid::SelChange);
+    grid.setRow(2);
+    grid.setRowSel(5);
+    GridConventions::SelectGridRow(grid);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_EQ(grid.RowSel(), 5);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.ColSel(), 12);
+    const auto ranges = grid.selectedRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges.first().topRow(), 4);
+    EXPECT_EQ(ranges.first().rowCount(), 1);
+    EXPECT_EQ(ranges.first().columnCount(), 13);
+}
+
+TEST(FlexGrid, WidthsAreSavedAndRestoredOnlyWhenTheCountMatches)
+{
+    ScopedSettingsFolder settings;
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    GridConventions::SetListingGridWidths(grid);
+    GridConventions::SaveGridWidths(grid, QStringLiteral("fg1"));
+    FlexGrid reread(QStringLiteral("listResults"), 13);
+    ASSERT_TRUE(GridConventions::LoadGridWidths(reread, QStringLiteral("fg1")));
+    EXPECT_EQ(reread.ColWidth(1), 5000);
+    EXPECT_EQ(reread.ColWidth(12), 1250);
+
+    reread.setColWidth(0, 3000);
+    GridConventions::SaveGridWidths(reread, QStringLiteral("fg1"));
+    FlexGrid third(QStringLiteral("listResults"), 13);
+    ASSERT_TRUE(GridConventions::LoadGridWidths(third, QStringLiteral("fg1")));
+    EXPECT_EQ(third.ColWidth(0), 3000);
+
+    FlexGrid shorter(QStringLiteral("listsrchhist"), 12);
+    EXPECT_FALSE(GridConventions::LoadGridWidths(shorter, QStringLiteral("fg1")));
+    EXPECT_FALSE(GridConventions::LoadGridWidths(shorter, QStringLiteral("fg9")));
+}

@@ -1,0 +1,191 @@
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/Hints.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormHooks.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/TransferServices.h"
+#include "platform/Questions.h"
+#include "server/RequestQueue.h"
+#include "server/ScopedSettingsFolder.h"
+#include "support/ScopedProgramFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        resetMainFormHooks();
+        resetOwnAdsServices();
+        resetTransferServices();
+        Hints::resetHintState();
+        Questions::removeScript();
+    }
+
+    ScopedSettingsFolder settings;
+    ScopedProgramFolder folder;
+};
+
+QStringList captionsOf(const QMenu* menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, MenusCarryTheirRunTimeCaptionsAndShortcuts)
+{
+    MainForm form;
+    EXPECT_EQ(form.menuMainFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(form.menuTools->title(), QStringLiteral("&Tools"));
+    EXPECT_EQ(form.menuWindow->title(), QStringLiteral("&Window"));
+    EXPECT_EQ(form.menuHelp->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(captionsOf(form.menuHelp),
+              (QStringList{"Hints", "Quick Tour of Bazvin", "Help on the Web", "Report Bug",
+                           "Firewall Test", "-", "About Bazvin"}));
+    EXPECT_EQ(captionsOf(form.menuWindow),
+              (QStringList{"&Search", "S&aved", "S&ell", "&Traffic", "&Browser", "&Chat"}));
+    const std::pair<QAction*, QKeySequence> shortcuts[] = {
+        {form.menuFileExit, QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        {form.menuDeleteAd, QKeySequence(Qt::Key_Delete)},
+        {form.menuSettings, QKeySequence(Qt::Key_F3)},
+        {form.menuWindowSearch, QKeySequence(Qt::Key_F5)},
+        {form.menuWindowSaved, QKeySequence(Qt::Key_F6)},
+        {form.menuWindowSell, QKeySequence(Qt::Key_F7)},
+        {form.menuWindowTraffic, QKeySequence(Qt::Key_F8)},
+        {form.menuWindowBrowser, QKeySequence(Qt::Key_F9)},
+        {form.menuWindowChat, QKeySequence(Qt::Key_F11)},
+        {form.menuHelpF1, QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& [action, keys] : shortcuts)
+        EXPECT_EQ(action->shortcut(), keys) << action->text().toStdString();
+    EXPECT_EQ(form.toolSell->text(), QStringLiteral("Sell        "));
+    EXPECT_EQ(form.toolBrowser->text(), QStringLiteral(" Browser"));
+    EXPECT_EQ(form.btnSearch->text(), QStringLiteral("S&earch"));
+    EXPECT_FALSE(form.menuDeleteAd->isEnabled());
+}
+
+TEST_F(MainFormTest, ShowTabSwitchesFramesButtonsAndTheAdItems)
+{
+    MainForm form;
+    form.resize(900, 650);
+    form.show();
+    int locationLoads = 0;
+    mainFormHooks().LoadSearchLocation = [&] { ++locationLoads; };
+    EXPECT_TRUE(form.toolSearch->isChecked());
+    EXPECT_FALSE(form.menuNewAd->isVisible());
+
+    form.ShowTab(2);
+    EXPECT_EQ(form.CurrentTab, 2);
+    EXPECT_TRUE(form.fraTab[2]->isVisible());
+    EXPECT_FALSE(form.fraTab[0]->isVisible());
+    EXPECT_TRUE(form.toolSell->isChecked());
+    EXPECT_FALSE(form.toolSearch->isChecked());
+    EXPECT_TRUE(form.menuNewAd->isVisible());
+    EXPECT_TRUE(form.menuDeleteAd->isVisible());
+    EXPECT_TRUE(form.menuToolsAdSeparator->isVisible());
+
+    form.ShowTab(3);
+    EXPECT_FALSE(form.menuNewAd->isVisible());
+
+    // Back to Search with no country chosen restores the saved location; with one it does not.
+    form.ShowTab(0);
+    EXPECT_EQ(locationLoads, 1);
+    form.cboCountry->addItem(QStringLiteral("Canada"));
+    form.ShowTab(1);
+    form.ShowTab(0);
+    EXPECT_EQ(locationLoads, 1);
+}
+
+TEST_F(MainFormTest, ShowingTheSameTabDoesNothingNotEvenTheHint)
+{
+    MainForm form;
+    Hints::hintState().HintsEnabled = true;
+    form.ShowTab(0);
+    EXPECT_TRUE(Hints::hintState().LastHintKey.isEmpty());
+    form.ShowTab(1);
+    EXPECT_EQ(Hints::hintState().LastHintSection, QStringLiteral("SAVED"));
+    EXPECT_EQ(Hints::hintState().LastHintKey, QStringLiteral("OPEN"));
+}
+
+TEST_F(MainFormTest, ToolbarBrowserKeepsTheCurrentTabPressed)
+{
+    MainForm form;
+    form.ShowTab(1);
+    form.toolBrowser->trigger();
+    EXPECT_TRUE(form.toolSaved->isChecked());
+    // Clicking the pressed tab's button again leaves it pressed.
+    form.toolSaved->trigger();
+    EXPECT_TRUE(form.toolSaved->isChecked());
+    EXPECT_EQ(form.CurrentTab, 1);
+}
+
+TEST_F(MainFormTest, EveryGridHasItsHeadersAndTheSellEditorStartsHidden)
+{
+    MainForm form;
+    form.resize(900, 650);
+    form.show();
+    EXPECT_EQ(form.listsrchhist->TextMatrix(0, 1), QStringLiteral("    Keyword(s)"));
+    EXPECT_EQ(form.listActiveAds->TextMatrix(0, 11), QStringLiteral("    Date"));
+    EXPECT_EQ(form.listUploads->TextMatrix(0, 6), QStringLiteral("Date/Time Started"));
+    form.ShowTab(2);
+    EXPECT_FALSE(form.fraAdTitle->isVisible());
+    EXPECT_FALSE(form.btnApplyChanges->isEnabled());
+    form.btnEditListings->click();
+    EXPECT_TRUE(form.fraAdTitle->isVisible());
+    EXPECT_TRUE(form.btnApplyChanges->isEnabled());
+    EXPECT_EQ(form.btnEditListings->text(), QStringLiteral("Hi&de"));
+    form.resize(1000, 700); // the mode survives a resize
+    EXPECT_TRUE(form.fraAdTitle->isVisible());
+}
+
+TEST_F(MainFormTest, TheGridsFillTheWindow)
+{
+    MainForm form;
+    form.resize(1000, 700);
+    form.show();
+    const QRect lower = form.listDownloaded->geometry();
+    const QRect frame = form.fraTab[0]->geometry();
+    EXPECT_LE(frame.bottom(), form.height());
+    EXPECT_LE(lower.bottom(), frame.height());
+    EXPECT_GT(lower.bottom(), frame.height() - 10);
+    EXPECT_GT(form.listResults->width(), 800);
+}
+
+TEST_F(MainFormTest, FirewallTestRefusesWhileTransfersRunAndQueuesOnlyOnAChange)
+{
+    MainForm form;
+    bool passed = false;
+    bool nowReachable = false;
+    int tests = 0;
+    TransferServices& transfers = transferServices();
+    transfers.CountActiveTransfers = [] { return int16_t(1); };
+    transfers.PortTestPassed = [&] { return passed; };
+    transfers.SetPortTestPassed = [&](bool value) { passed = value; };
+    transfers.ShowFirewallTest = [&] {
+        ++tests;
+        passed = nowReachable;
+        return nowReachable;
+    };
+    ownAdsServices().ActiveAdCount = [] { return int16_t(2); };
+    Questions::installScript({Questions::Ok});
+    form.menuFirewallTest_Click();
+    EXPECT_EQ(tests, 0);
+
+    transfers.CountActiveTransfers = [] { return int16_t(0); };
+    RequestQueue::ResetRequestQueue();
+    form.menuFirewallTest_Click(); // unreachable before and after: nothing queued
+    EXPECT_EQ(tests, 1);
+    EXPECT_TRUE(RequestQueue::queueState().RequestQueueEntries.isEmpty());
+}
