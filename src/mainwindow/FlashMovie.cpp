@@ -51,7 +51,8 @@ void FlashMovie::setMovie(const QString& movie)
 {
     m_movie = movie;
     const QUrl url(movie);
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    const bool web =
+        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     QByteArray bytes;
     if (!web) {
         QFile file(url.isLocalFile() ? url.toLocalFile() : movie);

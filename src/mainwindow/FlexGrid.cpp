@@ -247,8 +247,8 @@ void FlexGrid::setColAlignment(int col, int alignment)
 int FlexGrid::ColWidth(int col) const
 {
     // The width as set in twips, until the user drags the column.
-    const QVariant twips = horizontalHeaderItem(col) ? horizontalHeaderItem(col)->data(Qt::UserRole)
-                                                     : QVariant();
+    const QVariant twips =
+        horizontalHeaderItem(col) ? horizontalHeaderItem(col)->data(Qt::UserRole) : QVariant();
     if (twips.isValid() && TwipsToPixelsX(twips.toInt()) == columnWidth(col))
         return twips.toInt();
     return columnWidth(col) * TwipsPerPixelX();
@@ -350,8 +350,7 @@ void FlexGrid::showSelection()
         return;
     const int left = std::min(m_col, m_colSel);
     const int right = std::max(m_col, m_colSel);
-    setCurrentCell(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel,
-                   QItemSelectionModel::NoUpdate);
+    setCurrentCell(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel, QItemSelectionModel::NoUpdate);
     setRangeSelected(QTableWidgetSelectionRange(top - 1, left, bottom - 1, right), true);
 }
 

@@ -35,22 +35,28 @@ const Column kListingColumns[] = {
 };
 
 const Column kSearchColumns[] = {
-    {"    Date", R, 2000},          {"    Keyword(s)", L, 2000},   {"    Username", L, 2000},
-    {"    Category 1", L, 2000},    {"    Category 2", L, Standard}, {"    Category 3", L, Standard},
-    {"    Price Max", G, Standard}, {"    Price Min", G, Standard}, {"    City", G, Standard},
-    {"    State", G, Standard},     {"    Country", G, Standard},  {"    Seller Type", G, Standard},
+    {"    Date", R, 2000},           {"    Keyword(s)", L, 2000},
+    {"    Username", L, 2000},       {"    Category 1", L, 2000},
+    {"    Category 2", L, Standard}, {"    Category 3", L, Standard},
+    {"    Price Max", G, Standard},  {"    Price Min", G, Standard},
+    {"    City", G, Standard},       {"    State", G, Standard},
+    {"    Country", G, Standard},    {"    Seller Type", G, Standard},
 };
 
 const Column kOwnColumns[] = {
-    {"    Title", L, 2000},          {"    Description", L, 4000},  {"    Category 1", L, 2000},
-    {"    Category 2", L, 2000},     {"    Category 3", L, Standard}, {"    Price", R, Standard},
-    {"    Negotiable", C, Standard}, {"    City", L, Standard},     {"    State", L, Standard},
+    {"    Title", L, 2000},          {"    Description", L, 4000},     {"    Category 1", L, 2000},
+    {"    Category 2", L, 2000},     {"    Category 3", L, Standard},  {"    Price", R, Standard},
+    {"    Negotiable", C, Standard}, {"    City", L, Standard},        {"    State", L, Standard},
     {"    Country", L, Standard},    {"    Seller Type", L, Standard}, {"    Date", L, Standard},
 };
 
 const Column kTransferColumns[] = {
-    {"User", LT, 1600},  {"Title", LT, 1600},           {"File Name", LT, 3000},
-    {"Overall Progress", CT, 2500}, {"File", CT, 800}, {"Bytes", CT, 1600},
+    {"User", LT, 1600},
+    {"Title", LT, 1600},
+    {"File Name", LT, 3000},
+    {"Overall Progress", CT, 2500},
+    {"File", CT, 800},
+    {"Bytes", CT, 1600},
     {"Date/Time Started", CT, 2000},
 };
 
@@ -198,8 +204,8 @@ void SaveGridWidths(const FlexGrid& grid, const QString& key)
 
 int GridSortKind(const QString& gridName, int column, bool descending)
 {
-    const int text = descending ? FlexGrid::SortStringNoCaseDescending
-                                : FlexGrid::SortStringNoCaseAscending;
+    const int text =
+        descending ? FlexGrid::SortStringNoCaseDescending : FlexGrid::SortStringNoCaseAscending;
     switch (kindOf(gridName)) {
     case GridKind::Results:
         if (column == 3 || column == 12)
@@ -295,7 +301,7 @@ void SetCustomValueReaders(FlexGrid& grid)
 
 QList<FlexGrid*> MainGrids::inKeyOrder() const
 {
-    return {listResults,   listDownloaded,  listsrchhist,   listSavedAds,
+    return {listResults,   listDownloaded,  listsrchhist,  listSavedAds,
             listActiveAds, listInactiveAds, listDownloads, listUploads};
 }
 

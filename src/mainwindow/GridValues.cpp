@@ -1,8 +1,8 @@
 #include "mainwindow/GridValues.h"
 
 #include "foundation/Literals.h"
-#include "foundation/TextUtils.h"
 #include "foundation/SettingConversions.h"
+#include "foundation/TextUtils.h"
 
 #include <QLocale>
 

@@ -4,7 +4,6 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
@@ -80,19 +79,6 @@ QString HelpFile()
     return ProgramFolder::file(QStringLiteral("help.ini"));
 }
 
-bool EnsureHelpFile(const QString& shippedFolder)
-{
-    const QString target = HelpFile();
-    if (QFile::exists(target))
-        return true;
-    const QString source = shippedFolder + QStringLiteral("/help.ini");
-    if (!QFile::copy(source, target))
-        return false;
-    // The shipped copy may be read-only; the program writes missing keys into its own.
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
-}
-
 QString ResolveHint(const QString& section, const QString& key, const QString& iniFile)
 {
     QString text = readValue(section, key, iniFile);
@@ -102,7 +88,8 @@ QString ResolveHint(const QString& section, const QString& key, const QString& i
                key;
     }
     for (int n = 1; n <= kMaxContinuations; ++n) {
-        const QString more = readValue(section, key + QLatin1Char('_') + QString::number(n), iniFile);
+        const QString more =
+            readValue(section, key + QLatin1Char('_') + QString::number(n), iniFile);
         if (more.isEmpty())
             break;
         text += QStringLiteral("  ") + more;

@@ -32,11 +32,8 @@ void resetHintState();
 // The panel and ticker that ShowHint writes to (nullptr for none).
 void InstallHintBar(QLabel* panel, QTimer* timerHelp);
 
-// help.ini in the program folder.
+// help.ini in the program folder (copied there from the shipped files when missing).
 QString HelpFile();
-// Copies the shipped help.ini into the program folder when it is missing there; false when
-// it is missing and could not be copied.
-bool EnsureHelpFile(const QString& shippedFolder);
 
 // The hint of the pair: the key's value and its continuation keys' values ("KEY_1",
 // "KEY_2", ...; up to the first empty one), joined by two blanks. A missing key is written

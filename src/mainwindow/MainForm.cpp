@@ -109,8 +109,8 @@ QIcon toolbarIcon(int which, const QColor& ink)
         painter.drawLine(QPointF(9, 4), QPointF(12, 7));
         break;
     case 2: // Sell: a price tag
-        painter.drawPolygon(QPolygonF({QPointF(3, 12), QPointF(12, 3), QPointF(21, 3),
-                                       QPointF(21, 12), QPointF(12, 21)}));
+        painter.drawPolygon(QPolygonF(
+            {QPointF(3, 12), QPointF(12, 3), QPointF(21, 3), QPointF(21, 12), QPointF(12, 21)}));
         painter.drawEllipse(QRectF(15, 6, 3, 3));
         break;
     case 3: // Traffic: two arrows
@@ -196,7 +196,8 @@ void MainForm::buildToolbar()
     toolBarMain->setFloatable(false);
     const QColor ink = palette().color(QPalette::ButtonText);
     auto add = [&](const char* key, int picture) {
-        QAction* action = toolBarMain->addAction(toolbarIcon(picture, ink), QString::fromLatin1(key));
+        QAction* action =
+            toolBarMain->addAction(toolbarIcon(picture, ink), QString::fromLatin1(key));
         action->setObjectName(QStringLiteral("toolBarMain_") + QString::fromLatin1(key));
         action->setData(QString::fromLatin1(key));
         connect(action, &QAction::triggered, this,
@@ -624,8 +625,8 @@ void MainForm::connectCommands()
                 grid->viewport()->installEventFilter(this);
         }
     }
-    for (FlexGrid* grid : {listResults, listDownloaded, listsrchhist, listSavedAds,
-                           listActiveAds, listInactiveAds}) {
+    for (FlexGrid* grid : {listResults, listDownloaded, listsrchhist, listSavedAds, listActiveAds,
+                           listInactiveAds}) {
         connect(grid, &FlexGrid::MouseDown, this, [grid](Qt::MouseButton button) {
             if (button == Qt::LeftButton && grid->MouseRow() == 0)
                 GridConventions::SortGridByHeader(*grid);
@@ -860,9 +861,10 @@ void MainForm::applyLayout(const MainLayout::Result& layout)
         widget->setGeometry(TwipsToPixelsX(r.left()), TwipsToPixelsY(r.top()),
                             TwipsToPixelsX(r.width()), TwipsToPixelsY(r.height()));
     }
-    for (QWidget* frame : {static_cast<QWidget*>(fraAdTitle), static_cast<QWidget*>(fraAdDescription),
-                           static_cast<QWidget*>(fraAdCategory), static_cast<QWidget*>(fraAdPrice),
-                           static_cast<QWidget*>(fraAdLocation), static_cast<QWidget*>(fraAdSellerType)})
+    for (QWidget* frame :
+         {static_cast<QWidget*>(fraAdTitle), static_cast<QWidget*>(fraAdDescription),
+          static_cast<QWidget*>(fraAdCategory), static_cast<QWidget*>(fraAdPrice),
+          static_cast<QWidget*>(fraAdLocation), static_cast<QWidget*>(fraAdSellerType)})
         frame->setVisible(layout.sellEditorShown);
     btnApplyChanges->setEnabled(layout.sellEditorShown);
     picBanner->raise();

@@ -20,30 +20,18 @@ struct Design
 };
 
 const Design kDesign[] = {
-    {"btnSearch", 990, 920},
-    {"btnSaveSearch", 1215, 450},
-    {"btnSaveAd", 1215, 450},
-    {"btnClearCriteria", 1230, 350},
-    {"fraCategory", 1935, 1560},
-    {"fraKeywords", 2805, 960},
-    {"fraPrice", 2790, 600},
-    {"fraLocation", 2805, 1560},
-    {"fraSellerType", 1230, 1170},
-    {"btnAutomation", 990, 920},
-    {"btnAutomate", 1215, 450},
-    {"btnSavedSettings", 1215, 450},
-    {"btnNewAd", 990, 920},
-    {"btnEditListings", 1215, 450},
-    {"btnApplyChanges", 1215, 450},
-    {"fraAdTitle", 2430, 645},
-    {"fraAdDescription", 6675, 645},
-    {"fraAdCategory", 2430, 1350},
-    {"fraAdPrice", 1575, 1350},
-    {"fraAdLocation", 3315, 1350},
-    {"fraAdSellerType", 1460, 945},
-    {"btnTrafficSettings", 990, 920},
-    {"btnTrafficCancel", 1215, 450},
-    {"btnTrafficClear", 1215, 450},
+    {"btnSearch", 990, 920},         {"btnSaveSearch", 1215, 450},
+    {"btnSaveAd", 1215, 450},        {"btnClearCriteria", 1230, 350},
+    {"fraCategory", 1935, 1560},     {"fraKeywords", 2805, 960},
+    {"fraPrice", 2790, 600},         {"fraLocation", 2805, 1560},
+    {"fraSellerType", 1230, 1170},   {"btnAutomation", 990, 920},
+    {"btnAutomate", 1215, 450},      {"btnSavedSettings", 1215, 450},
+    {"btnNewAd", 990, 920},          {"btnEditListings", 1215, 450},
+    {"btnApplyChanges", 1215, 450},  {"fraAdTitle", 2430, 645},
+    {"fraAdDescription", 6675, 645}, {"fraAdCategory", 2430, 1350},
+    {"fraAdPrice", 1575, 1350},      {"fraAdLocation", 3315, 1350},
+    {"fraAdSellerType", 1460, 945},  {"btnTrafficSettings", 990, 920},
+    {"btnTrafficCancel", 1215, 450}, {"btnTrafficClear", 1215, 450},
 };
 
 // Label heights: a label spans the 200 twips between its grid and what stands above.
@@ -108,8 +96,7 @@ void layoutSell(const MainLayout::Input& input, MainLayout::Result& result, bool
     place.put("lblActive", QRect(kLabelLeft, activeTop - 200, width, kLabelHeight));
     const int inactiveTop = bottomOf(active) + 200;
     place.put("lblInactive", QRect(kLabelLeft, bottomOf(active), width, kLabelHeight));
-    place.put("listInactiveAds",
-              QRect(kLeft, inactiveTop, width, H - inactiveTop - kBottomRoom));
+    place.put("listInactiveAds", QRect(kLeft, inactiveTop, width, H - inactiveTop - kBottomRoom));
 }
 
 } // namespace
@@ -159,8 +146,7 @@ Result LayoutMainWindow(const Input& input)
     // Tab frames.
     for (int tab = 0; tab < 4; ++tab) {
         const QByteArray name = "fraTab" + QByteArray::number(tab);
-        place.put(name.constData(),
-                  QRect(50, input.toolbarHeight + 50, W - 100, H - kBottomRoom));
+        place.put(name.constData(), QRect(50, input.toolbarHeight + 50, W - 100, H - kBottomRoom));
     }
 
     // Sell tab: buttons and editor frames, then its grids by the editor's mode.
@@ -169,7 +155,8 @@ Result LayoutMainWindow(const Input& input)
     place.at("btnApplyChanges", edit.left(),
              bottomOf(newAd) - designSize(QStringLiteral("btnApplyChanges")).height());
     const QRect title = place.at("fraAdTitle", kLeft, kCriteriaTop);
-    const QRect description = place.at("fraAdDescription", rightOf(title) + kFrameGap, kCriteriaTop);
+    const QRect description =
+        place.at("fraAdDescription", rightOf(title) + kFrameGap, kCriteriaTop);
     const QRect category = place.at("fraAdCategory", kLeft, bottomOf(description));
     const QRect price = place.at("fraAdPrice", rightOf(category) + kFrameGap, category.top());
     const QRect location = place.at("fraAdLocation", rightOf(price) + kFrameGap, category.top());
@@ -186,7 +173,8 @@ Result LayoutMainWindow(const Input& input)
     const QRect priceFrame =
         place.at("fraPrice", besideCategory,
                  bottomOf(searchCategory) - designSize(QStringLiteral("fraPrice")).height());
-    const QRect searchLocation = place.at("fraLocation", rightOf(priceFrame) + kFrameGap, kCriteriaTop);
+    const QRect searchLocation =
+        place.at("fraLocation", rightOf(priceFrame) + kFrameGap, kCriteriaTop);
     const QRect sellerType =
         place.at("fraSellerType", rightOf(searchLocation) + kFrameGap, kCriteriaTop);
     place.at("btnClearCriteria", sellerType.left(), bottomOf(sellerType) + 20);

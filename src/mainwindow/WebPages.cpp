@@ -9,9 +9,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "server/Http.h"
+#include "server/protocol.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
-#include "server/protocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,8 @@ QByteArray fetchBanner(const QString& address)
     const QString port = url.port() > 0 ? QString::number(url.port()) : WebLiterals::webPort();
     QByteArray body;
     if (!http::HttpGetText(file, body, url.host(), folder.isEmpty() ? QStringLiteral("/") : folder,
-                           port, false, WebPages::kMaxBannerBytes))
+                           port, false) ||
+        body.size() > WebPages::kMaxBannerBytes)
         return QByteArray();
     return body;
 }
@@ -145,18 +146,24 @@ QString ToolbarPagePath()
 
 void WriteToolbarPage(const QPalette& palette)
 {
-    const QString face = ColourText(ColourValue(palette.color(QPalette::Button)));
+    const QColor button = palette.color(QPalette::Button);
+    const QString face = ColourText(ColourValue(button));
+    // The face lightened by 25 in each component, held at 255 so a light face stays light.
+    const QColor lighter(std::min(button.red() + 25, 255), std::min(button.green() + 25, 255),
+                         std::min(button.blue() + 25, 255));
+    const QString lightened = ColourText(ColourValue(lighter));
     const QString light = ColourText(ColourValue(palette.color(QPalette::Light)));
     const QString dark = ColourText(ColourValue(palette.color(QPalette::Dark)));
     const QString text = ColourText(ColourValue(palette.color(QPalette::ButtonText)));
     QDir().mkpath(ProgramFolder::file(QStringLiteral("common")));
     if (const auto& write = ownAdsServices().WriteToolbarHtml)
-        write(ToolbarPagePath(), face, light, dark, text);
+        write(ToolbarPagePath(), face, lightened, light, dark, text);
 }
 
 QByteArray PlaceholderMovie(const QColor& background)
 {
-    QByteArray movie = QByteArray::fromHex(TextUtils::PlainText(Literals::PlaceholderMovie).toLatin1());
+    QByteArray movie =
+        QByteArray::fromHex(TextUtils::PlainText(Literals::PlaceholderMovie).toLatin1());
     const Rgb rgb = SplitRgb(ColourValue(background));
     if (movie.size() >= 26) {
         movie[23] = char(rgb.Red);
@@ -206,7 +213,8 @@ void PlayBanner(FlashMovie& movie, const QString& address)
     if (target.isEmpty()) {
         // Seeded from the clock as the banner rotation always was; a fresh draw each time.
         QRandomGenerator generator(quint32(QTime::currentTime().msecsSinceStartOfDay()));
-        target = BannerAddress(BannerNumber(serverGlobals().BannerCount, generator.generateDouble()));
+        target =
+            BannerAddress(BannerNumber(serverGlobals().BannerCount, generator.generateDouble()));
     }
     if (!serverGlobals().WorkingOnline)
         return;

@@ -47,7 +47,8 @@ QString ColourText(int64_t colour);
 
 // The toolbar page of the viewing pages: "/common/toolbar.html" under the program folder.
 QString ToolbarPagePath();
-// Writes the toolbar page in the palette's button colours.
+// Writes the toolbar page in the palette's button colours: the face, the face lightened,
+// the light and dark borders and the text.
 void WriteToolbarPage(const QPalette& palette);
 
 // The placeholder movie with the background colour's bytes (offsets 23 to 25) replaced.

@@ -1,12 +1,13 @@
 #include "mainwindow/FlexGrid.h"
+
 #include "mainwindow/GridConventions.h"
 #include "mainwindow/GridValues.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "server/ScopedSettingsFolder.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -92,10 +93,11 @@ TEST(FlexGrid, ClearGridLeavesHeaderAndOneBlankRow)
 TEST(FlexGrid, PriceAndDateSortOnValuesWithUnreadableCellsFirst)
 {
     FlexGrid grid(QStringLiteral("listResults"), 13);
-    fillResults(grid, {{"a", "100.00 each", GridValues::DateText(QDateTime(QDate(2026, 3, 1), QTime()))},
-                       {"b", "9.50 lot", GridValues::DateText(QDateTime(QDate(2025, 12, 31), QTime()))},
-                       {"c", "call me", QStringLiteral("someday")},
-                       {"d", "20 ", GridValues::DateText(QDateTime(QDate(2026, 1, 15), QTime(8, 0)))}});
+    fillResults(grid,
+                {{"a", "100.00 each", GridValues::DateText(QDateTime(QDate(2026, 3, 1), QTime()))},
+                 {"b", "9.50 lot", GridValues::DateText(QDateTime(QDate(2025, 12, 31), QTime()))},
+                 {"c", "call me", QStringLiteral("someday")},
+                 {"d", "20 ", GridValues::DateText(QDateTime(QDate(2026, 1, 15), QTime(8, 0)))}});
     ASSERT_EQ(grid.CellValue(1, 3), std::optional<double>(100.0));
     ASSERT_EQ(grid.CellValue(3, 3), std::nullopt);
     grid.setCol(3);

@@ -1,6 +1,7 @@
+#include "mainwindow/MainForm.h"
+
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/Hints.h"
-#include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/TransferServices.h"
@@ -9,12 +10,12 @@
 #include "server/ScopedSettingsFolder.h"
 #include "support/ScopedProgramFolder.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 namespace {
 
