@@ -7,6 +7,9 @@
 #include "server/ReferenceFiles.h"
 #include "server/ServerNeighbours.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 void InstallOwnAdsServices()
 {
     OwnAdsServices& s = ownAdsServices();
@@ -22,6 +25,8 @@ void InstallOwnAdsServices()
     s.WriteToolbarHtml = [](const QString& path, const QString& background,
                             const QString& lightened, const QString& borderLight,
                             const QString& borderDark, const QString& text) {
+        // The toolbar page's folder ("common") is the program's own; the page needs it.
+        QDir().mkpath(QFileInfo(path).path());
         WriteToolbarHtml(path, background, lightened, borderLight, borderDark, text);
     };
     s.CustomCategories = [] { return CustomCategories(); };
