@@ -127,6 +127,7 @@ private:
     bool resolve(const QString& host, QHostAddress& address, int& error);
     std::optional<quint16> portNumber(const QString& text) const;
     // Takes body bytes as they come: up to the announced length, within the size limit.
+    // The body of an answer that is asked for again is only counted, not kept.
     bool store(QByteArray body, const ResponseHead& head);
     void fail(HttpSocket& socket);
     Step abandon(HttpSocket& socket);
@@ -212,7 +213,7 @@ bool Transfer::store(QByteArray body, const ResponseHead& head)
     if (m_bodyBytes + body.size() > m_limits.bodyBytes)
         return false;
     m_bodyBytes += body.size();
-    return body.isEmpty() || m_sink.write(body);
+    return body.isEmpty() || m_retry || m_sink.write(body);
 }
 
 Transfer::Step Transfer::attempt(bool secondAttempt)
@@ -352,8 +353,7 @@ Transfer::Step Transfer::receive(HttpSocket& socket)
             noteStatus();
         if (head.headerDone() && refusedStatus())
             return abandon(socket);
-        // The body of an answer that is asked for again is not kept.
-        if (!m_retry && !store(body, head))
+        if (!store(body, head))
             return readError(socket, EMSGSIZE);
 
         Wait::pumpOnce();

@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         resetServerGlobals();
+        http::httpState().fileLimits = http::kFileLimits;
         ASSERT_TRUE(proxy.start());
         proxy.setProxyMode(true);
         proxy.setFile("/cats/a.dat", "the body\r\n\r\nline 3");
@@ -64,6 +65,16 @@ TEST_F(HttpProxy, OneRetryAfter407InTheShortForm)
     EXPECT_EQ(TestFiles::read(local("a")), "the body\r\n\r\nline 3");
     ASSERT_EQ(proxy.requests().size(), 2);
     EXPECT_EQ(proxy.requests()[1], "GET /cats/a.dat\r\nHost: 127.0.0.1\r\n");
+}
+
+TEST_F(HttpProxy, RefusalBodyIsBoundedToo)
+{
+    // The body of an answer that is asked for again is not kept, yet it counts.
+    http::httpState().fileLimits.bodyBytes = 100;
+    proxy.setProxyMode(true, 1, QByteArray(101, 'x'));
+    EXPECT_FALSE(http::HttpGetFile("a.dat", local("a"), "www.site.test", "/cats/", ""));
+    EXPECT_FALSE(QFile::exists(local("a")));
+    EXPECT_EQ(proxy.requests().size(), 1);
 }
 
 TEST_F(HttpProxy, SecondRefusalEndsTheRetries)
