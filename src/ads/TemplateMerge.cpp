@@ -22,7 +22,7 @@ QByteArray itemsBlock(const QList<AdLink>& items, const QByteArray& prefix)
 {
     QByteArray block;
     for (const AdLink& item : items) {
-        if (item.Caption.trimmed().isEmpty())
+        if (TextUtils::IsBlank(item.Caption))
             continue;
         block += "\r\n" + prefix + bytes(item.Target) + "'>" + bytes(item.Caption) + "</a></li>";
     }

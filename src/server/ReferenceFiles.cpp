@@ -3,6 +3,7 @@
 #include "foundation/CustomMsgBox.h"
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "server/Http.h"
@@ -12,7 +13,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -91,18 +91,8 @@ bool replaceBackup(const QString& path, const QString& backup)
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile copy(backup);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
-    constexpr qint64 kBlock = 64 * 1024;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(kBlock);
-        if (block.isEmpty() || copy.write(block) != block.size()) {
-            copy.cancelWriting();
-            return false;
-        }
-    }
-    return copy.commit();
+    const QByteArray bytes = source.readAll();
+    return bytes.size() == source.size() && AtomicFile::write(backup, bytes);
 }
 
 } // namespace

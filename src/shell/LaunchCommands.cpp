@@ -35,14 +35,9 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(path, arguments);
 }
 
-QString plain(const char* scrambled)
-{
-    return QString::fromLatin1(TextUtils::Unscramble(QByteArray(scrambled)));
-}
-
 QStringList argumentList(const char* scrambled)
 {
-    return plain(scrambled).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return TextUtils::PlainText(scrambled).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 void showHintOf(QAction* action)
@@ -104,13 +99,13 @@ SystemTool SystemToolFor(int code)
     using namespace ShellLiterals;
     switch (code) {
     case LaunchIpInfoNT:
-        return {plain(IpInfoProgram), argumentList(IpInfoNTArguments)};
+        return {TextUtils::PlainText(IpInfoProgram), argumentList(IpInfoNTArguments)};
     case LaunchIpInfo9x:
-        return {plain(IpInfo9xProgram), {}};
+        return {TextUtils::PlainText(IpInfo9xProgram), {}};
     case LaunchNetPropNT:
-        return {plain(NetPropertiesProgram), argumentList(NetPropertiesNTArguments)};
+        return {TextUtils::PlainText(NetPropertiesProgram), argumentList(NetPropertiesNTArguments)};
     case LaunchNetProp9x:
-        return {plain(NetPropertiesProgram), argumentList(NetProperties9xArguments)};
+        return {TextUtils::PlainText(NetPropertiesProgram), argumentList(NetProperties9xArguments)};
     default:
         return {};
     }

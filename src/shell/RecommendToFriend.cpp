@@ -3,7 +3,6 @@
 #include "foundation/TextUtils.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
-#include "platform/CodePage.h"
 #include "platform/ShellOpen.h"
 #include "server/ServerGlobals.h"
 #include "shell/CornerPopup.h"
@@ -18,16 +17,12 @@ namespace {
 
 bool g_bannerGuard = false;
 
-QString plain(const char* scrambled)
-{
-    return CodePage::toUnicode(TextUtils::Unscramble(QByteArray(scrambled)));
-}
-
 } // namespace
 
 QString RecommendMailLink()
 {
-    return plain(ShellLiterals::MailScheme) + QStringLiteral("?SUBJECT=Check%20out%20BAZVIN!");
+    return TextUtils::PlainText(ShellLiterals::MailScheme) +
+           QStringLiteral("?SUBJECT=Check%20out%20BAZVIN!");
 }
 
 QString InvitationText(const QString& siteAddress, const QString& ownUserName, bool withAd,
@@ -50,9 +45,9 @@ QString InvitationText(const QString& siteAddress, const QString& ownUserName, b
 void RecommendToFriend(bool withAd)
 {
     const OwnAdsServices& ads = ownAdsServices();
-    const QString text =
-        InvitationText(plain(ShellLiterals::SiteAddress), serverGlobals().OwnUserName, withAd,
-                       ads.LastAdTitle(), ads.LastAdShortDescription());
+    const QString text = InvitationText(TextUtils::PlainText(ShellLiterals::SiteAddress),
+                                        serverGlobals().OwnUserName, withAd, ads.LastAdTitle(),
+                                        ads.LastAdShortDescription());
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
         clipboard->setText(text);

@@ -2,7 +2,6 @@
 
 #include "foundation/TextUtils.h"
 #include "mainwindow/ShellServices.h"
-#include "platform/CodePage.h"
 #include "server/OnlineMode.h"
 #include "server/ServerGlobals.h"
 #include "server/StartupConfig.h"
@@ -21,11 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString plain(const char* scrambled)
-{
-    return CodePage::toUnicode(TextUtils::Unscramble(QByteArray(scrambled)));
-}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -76,12 +70,13 @@ void InstallShell(MDIForm1& frame, TrayIcon& tray)
     frame.workingOnline = [] { return serverGlobals().WorkingOnline; };
     frame.goOfflineForSessionEnd = [] { GoOffline(true, true); };
 
-    frame.menuFileWebSite->setText(plain(ShellLiterals::WebSiteCaption));
+    frame.menuFileWebSite->setText(TextUtils::PlainText(ShellLiterals::WebSiteCaption));
     QObject::connect(frame.menuFileWebSite, &QAction::triggered, &frame, [] {
-        mainWindowHooks().OpenWebPage(plain(ShellLiterals::ProductPage) + VersionText(), false);
+        mainWindowHooks().OpenWebPage(
+            TextUtils::PlainText(ShellLiterals::ProductPage) + VersionText(), false);
     });
     QObject::connect(frame.menuFileHelp, &QAction::triggered, &frame, [] {
-        mainWindowHooks().OpenWebPage(plain(ShellLiterals::GeneralHelpPage), false);
+        mainWindowHooks().OpenWebPage(TextUtils::PlainText(ShellLiterals::GeneralHelpPage), false);
     });
     QObject::connect(frame.menuFileExit, &QAction::triggered, &frame,
                      [] { shellServices().ExitProgram(); });

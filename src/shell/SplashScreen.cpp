@@ -2,7 +2,6 @@
 
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
-#include "platform/CodePage.h"
 #include "server/StartupConfig.h"
 #include "shell/ShellLiterals.h"
 #include "shell/ShellPictures.h"
@@ -20,11 +19,6 @@ namespace {
 constexpr int kWidthTwips = 5970;
 constexpr int kHeightTwips = 3840;
 
-QString plain(const char* scrambled)
-{
-    return CodePage::toUnicode(TextUtils::Unscramble(QByteArray(scrambled)));
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
@@ -39,14 +33,14 @@ QLabel* makeLabel(QWidget* parent, const char* name)
 
 QString SplashScreen::VersionText()
 {
-    return plain(ShellLiterals::SplashVersionPrefix) + OwnVersionText();
+    return TextUtils::PlainText(ShellLiterals::SplashVersionPrefix) + OwnVersionText();
 }
 
 QString SplashScreen::InfoText()
 {
-    return plain(ShellLiterals::SplashLine1) + QStringLiteral("\r\n") +
-           plain(ShellLiterals::SplashLine2) + QStringLiteral("\r\n") +
-           plain(ShellLiterals::SplashLine3);
+    return TextUtils::PlainText(ShellLiterals::SplashLine1) + QStringLiteral("\r\n") +
+           TextUtils::PlainText(ShellLiterals::SplashLine2) + QStringLiteral("\r\n") +
+           TextUtils::PlainText(ShellLiterals::SplashLine3);
 }
 
 SplashScreen::SplashScreen(QWidget* frame)

@@ -5,6 +5,7 @@
 #include "foundation/GuardedPath.h"
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/TextUtils.h"
 #include "peer/protocol/TransferEndStatus.h"
 #include "server/ServerGlobals.h"
 #include "transfers/TransferManager.h"
@@ -238,7 +239,7 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
     default:
         cell = QStringLiteral("Completed.");
         status = QStringLiteral("Download completed. User: ");
-        if (!s.ViewAfterDownload.trimmed().isEmpty())
+        if (!TextUtils::IsBlank(s.ViewAfterDownload))
             hooks_.ViewDownloadedAd(record.Title, record.User);
         break;
     }
@@ -247,7 +248,7 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
     downloadsGrid_.SetTextMatrix(record.Row, ColProgress, cell);
     ShowStatus(status + userAndListing(record));
     record.Finished = true;
-    if (completed && !record.IsChat && !listing.Title.trimmed().isEmpty())
+    if (completed && !record.IsChat && !TextUtils::IsBlank(listing.Title))
         hooks_.AppendDownloaded(listing);
     dropDownloadObject(key);
     hooks_.ShowTransferIcon(false);
