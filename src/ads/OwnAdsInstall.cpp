@@ -1,8 +1,10 @@
 #include "ads/OwnAdsInstall.h"
 
 #include "ads/CustomCategories.h"
+#include "ads/CustomCategoryMarks.h"
 #include "ads/OwnListingsStore.h"
 #include "ads/ViewingPages.h"
+#include "mainwindow/FlexGrid.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "server/ReferenceFiles.h"
 #include "server/ServerNeighbours.h"
@@ -32,6 +34,14 @@ void InstallOwnAdsServices()
     s.CustomCategories = [] { return CustomCategories(); };
     s.LoadCustomCategories = [] { LoadCustomCategories(); };
     s.SaveCustomCategories = [] { SaveCustomCategories(); };
+    s.MarkCustomCategories = [](QTableWidget* grid, int row, bool clear, int firstColumn) {
+        MarkCustomCategories(qobject_cast<FlexGrid*>(grid), row, clear, firstColumn);
+    };
+    s.PrepareCategoryPopup = [](QTableWidget* grid, int row, QAction* separator, QAction* item1,
+                                QAction* item2, QAction* item3, int firstColumn) {
+        PrepareCategoryPopup(qobject_cast<FlexGrid*>(grid), row, separator, item1, item2, item3,
+                             firstColumn);
+    };
 
     ServerNeighbours& n = serverNeighbours();
     n.OwnListings = [] { return OwnListings(); };
