@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QTimer>
 
 namespace http {
 
@@ -22,6 +23,8 @@ namespace {
 
 constexpr qint64 kChunkSize = 256;
 constexpr quint16 kDefaultPort = 80;
+// How often a running transfer looks for a cancel while it cannot look itself.
+constexpr int kWatchMs = 10;
 
 // The host name look-up's own error number, as the program reports it.
 constexpr int kErrHostNotFound = 11001;
@@ -324,6 +327,17 @@ Transfer::Step Transfer::receive(HttpSocket& socket)
     auto headFault = [&] {
         return head.fault() == ResponseHead::Fault::HeaderTooLong ? EMSGSIZE : EPROTONOSUPPORT;
     };
+
+    // A cancel or a server exchange drops the connection at once, even while a handler that
+    // runs inside this transfer's waits keeps them from returning (going offline waits there
+    // for the socket to close).
+    QTimer watch;
+    watch.setInterval(kWatchMs);
+    QObject::connect(&watch, &QTimer::timeout, [&socket] {
+        if (abandonRequested())
+            socket.abort();
+    });
+    watch.start();
 
     for (;;) {
         if (m_overall.hasExpired())

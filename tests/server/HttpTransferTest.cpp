@@ -182,6 +182,27 @@ TEST_F(HttpTransfer, CancelDuringTheTransfer)
     EXPECT_TRUE(StatusPanelText(1).isEmpty());
 }
 
+TEST_F(HttpTransfer, CancelDropsTheConnectionForAHandlerThatWaitsForIt)
+{
+    // Going offline cancels the transfer, then waits, inside the transfer's own waits,
+    // until the socket is closed.
+    web.setFile("/big", binaryBody());
+    web.setBehaviour(FakeWebServer::Behaviour::Slow);
+    web.setSlowPace(100, 30);
+    bool closedInTime = false;
+    web.setPieceSentHook([&](int piece) {
+        if (piece != 2)
+            return;
+        serverGlobals().HttpCancelled = true;
+        closedInTime = Wait::pumpUntil(
+            [] { return http::httpState().sckhttp->state() == QAbstractSocket::UnconnectedState; },
+            QDeadlineTimer(5000));
+    });
+    EXPECT_FALSE(http::HttpGetFile("big", local("big"), "127.0.0.1", "/", port));
+    EXPECT_TRUE(closedInTime);
+    EXPECT_FALSE(QFile::exists(local("big")));
+}
+
 TEST_F(HttpTransfer, GivesWayToTheServerLink)
 {
     web.setFile("/a", "body");

@@ -282,9 +282,12 @@ void FakeWebServer::sendSlowly(QTcpSocket* socket, const QByteArray& bytes, int 
     }
     socket->write(bytes.mid(from, m_pieceBytes));
     socket->flush();
+    // The hook may pump events, and the client's close may delete the socket meanwhile.
+    QPointer<QTcpSocket> guard(socket);
     if (m_pieceHook)
         m_pieceHook(piece);
-    QPointer<QTcpSocket> guard(socket);
+    if (!guard)
+        return;
     QTimer::singleShot(m_pauseMs, this, [this, guard, bytes, piece] {
         if (guard && guard->state() == QAbstractSocket::ConnectedState)
             sendSlowly(guard, bytes, piece + 1);
