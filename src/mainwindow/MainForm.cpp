@@ -9,10 +9,13 @@
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/MainLayout.h"
 #include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/Pickers.h"
+#include "mainwindow/ResultRows.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WebPages.h"
 #include "platform/Questions.h"
 #include "server/RequestQueue.h"
+#include "server/ServerNeighbours.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,6 +40,16 @@
 struct MainForm::LayoutHolder
 {
     MainLayout::Result result;
+};
+
+// The server link's hooks as they were before this window took them over.
+struct MainForm::SavedHooks
+{
+    decltype(ServerNeighbours::AddSearchResultRow) AddSearchResultRow;
+    decltype(ServerNeighbours::AddResultContact) AddResultContact;
+    decltype(ServerNeighbours::ClearSearchResults) ClearSearchResults;
+    decltype(ServerNeighbours::SetResultsMessage) SetResultsMessage;
+    decltype(ServerNeighbours::PlayBanner) PlayBanner;
 };
 
 namespace {
@@ -176,6 +189,8 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     SetMainMenuCaptions();
     SetMainCaptions();
     connectCommands();
+    connectPickers();
+    installServerHooks();
     pressTabButton(0);
     TimerTraffic->start();
     LayoutMainWindow();
@@ -183,9 +198,85 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
 
 MainForm::~MainForm()
 {
+    ServerNeighbours& neighbours = serverNeighbours();
+    neighbours.AddSearchResultRow = m_savedHooks->AddSearchResultRow;
+    neighbours.AddResultContact = m_savedHooks->AddResultContact;
+    neighbours.ClearSearchResults = m_savedHooks->ClearSearchResults;
+    neighbours.SetResultsMessage = m_savedHooks->SetResultsMessage;
+    neighbours.PlayBanner = m_savedHooks->PlayBanner;
+    delete m_savedHooks;
     Hints::hintState().panel = nullptr;
     Hints::hintState().TimerHelp = nullptr;
     delete m_layout;
+}
+
+void MainForm::installServerHooks()
+{
+    ServerNeighbours& neighbours = serverNeighbours();
+    m_savedHooks = new SavedHooks{neighbours.AddSearchResultRow, neighbours.AddResultContact,
+                                  neighbours.ClearSearchResults, neighbours.SetResultsMessage,
+                                  neighbours.PlayBanner};
+    neighbours.AddSearchResultRow = [this](const OwnListing& hit) {
+        ResultRows::AddSearchResultRow(*listResults, hit);
+    };
+    neighbours.AddResultContact = [](const ResultContact& contact) {
+        ResultRows::AddResultContact(contact);
+    };
+    neighbours.ClearSearchResults = [this] {
+        GridConventions::ClearGrid(*listResults);
+        ResultRows::ClearResultContacts();
+    };
+    neighbours.SetResultsMessage = [this](const QString& text) {
+        listResults->setTextMatrix(1, 1, text);
+    };
+    neighbours.PlayBanner = [this](const QString& movie) {
+        WebPages::PlayBanner(*ShockwaveFlash1, movie);
+    };
+}
+
+void MainForm::connectPickers()
+{
+    // Choosing a country fills its states; choosing a category fills the level below.
+    const QString all = QStringLiteral("ALL");
+    const QString blank = QStringLiteral(" ");
+    connect(cboCountry, &QComboBox::activated, this,
+            [this, all] { Pickers::FillStateCombo(*cboState, *cboCountry, all); });
+    connect(cboCategory1, &QComboBox::activated, this, [this, all] {
+        Pickers::FillSubCategoryCombo(*cboCategory2, *cboCategory1, *cboCategory3, all);
+    });
+    connect(cboCategory2, &QComboBox::activated, this, [this, all] {
+        Pickers::FillSubCategoryCombo(*cboCategory3, *cboCategory2, *cboCategory3, all);
+    });
+    connect(cboAdCountry, &QComboBox::activated, this,
+            [this, blank] { Pickers::FillStateCombo(*cboAdState, *cboAdCountry, blank); });
+    connect(cboAdCategory1, &QComboBox::activated, this, [this, blank] {
+        Pickers::FillSubCategoryCombo(*cboAdCategory2, *cboAdCategory1, *cboAdCategory3, blank);
+    });
+    connect(cboAdCategory2, &QComboBox::activated, this, [this, blank] {
+        Pickers::FillSubCategoryCombo(*cboAdCategory3, *cboAdCategory2, *cboAdCategory3, blank);
+    });
+    // Each picker widens to its longest entry while its list is open, and goes back to its
+    // layout width when an entry is chosen or it loses the focus.
+    for (QComboBox* combo :
+         {cboCategory1, cboCategory2, cboCategory3, cboCountry, cboState, cboAdCategory1,
+          cboAdCategory2, cboAdCategory3, cboAdCountry, cboAdState}) {
+        combo->setProperty("layoutWidth", combo->width() * TwipsPerPixelX());
+        combo->view()->window()->installEventFilter(this);
+        combo->installEventFilter(this);
+        connect(combo, &QComboBox::activated, this, [combo] {
+            Pickers::ResetComboWidth(*combo, combo->property("layoutWidth").toInt());
+        });
+    }
+}
+
+void MainForm::fillPickers()
+{
+    Pickers::FillCountryCombo(*cboCountry, *cboState, QStringLiteral("ALL"));
+    Pickers::FillCategoryCombo(*cboCategory1, *cboCategory2, *cboCategory3, true,
+                               QStringLiteral("ALL"));
+    Pickers::FillCountryCombo(*cboAdCountry, *cboAdState, QStringLiteral(" "));
+    Pickers::FillCategoryCombo(*cboAdCategory1, *cboAdCategory2, *cboAdCategory3, false,
+                               QStringLiteral(" "));
 }
 
 void MainForm::buildToolbar()
@@ -636,6 +727,14 @@ void MainForm::connectCommands()
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* combo = qobject_cast<QComboBox*>(watched); combo && event->type() == QEvent::FocusOut)
+        Pickers::ResetComboWidth(*combo, combo->property("layoutWidth").toInt());
+    if (event->type() == QEvent::Show) {
+        for (QComboBox* combo : findChildren<QComboBox*>()) {
+            if (combo->view()->window() == watched)
+                Pickers::FitComboWidth(*combo);
+        }
+    }
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
         QObject* owner = watched;
         if (!owner->property("hintKey").isValid() && owner->parent())

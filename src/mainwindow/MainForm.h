@@ -81,6 +81,10 @@ public:
     // The four menus, in menu-bar order.
     QList<QMenu*> mainMenus() const;
 
+    // Fills the Search tab's pickers ("ALL" entries) and the Sell editor's (" " entries)
+    // from the reference tables and the custom categories (the first activation).
+    void fillPickers();
+
     // Runs the activation hook (the workspace activating the window runs it too).
     void activate();
 
@@ -253,6 +257,8 @@ private:
     void pressTabButton(int tab);
     void openHelpOnTheWeb();
     void applyLayout(const MainLayout::Result& layout);
+    void connectPickers();
+    void installServerHooks();
 
     bool m_hintBarVisible = false;
     bool m_loaded = false;
@@ -261,4 +267,6 @@ private:
     QMdiSubWindow* m_subWindow = nullptr;
     struct LayoutHolder;
     LayoutHolder* m_layout = nullptr;
+    struct SavedHooks;
+    SavedHooks* m_savedHooks = nullptr;
 };

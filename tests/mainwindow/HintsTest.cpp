@@ -1,0 +1,110 @@
+#include "mainwindow/Hints.h"
+
+#include "foundation/FileHelpers.h"
+#include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+class HintsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile file(Hints::HelpFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SEARCH]\r\nOPEN=Find listings\r\nOPEN_1=on the market\r\nOPEN_3=never read\r\n"
+                   "SEARCH=x\r\nLONG=" +
+                   QByteArray(200, 'w') + "\r\n");
+        file.close();
+        panel.resize(200, 20);
+        Hints::InstallHintBar(&panel, &timer);
+        Hints::hintState().HintsEnabled = true;
+    }
+    void TearDown() override { Hints::resetHintState(); }
+
+    QByteArray helpBytes() const
+    {
+        QFile file(Hints::HelpFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    ScopedProgramFolder folder;
+    QLabel panel;
+    QTimer timer;
+};
+
+} // namespace
+
+TEST_F(HintsTest, ResolvesValuesContinuationsAndMissingKeys)
+{
+    const QString file = Hints::HelpFile();
+    EXPECT_EQ(Hints::ResolveHint(QStringLiteral("SEARCH"), QStringLiteral("OPEN"), file),
+              QStringLiteral("Find listings  on the market"));
+    // A value of one character is a value.
+    EXPECT_EQ(Hints::ResolveHint(QStringLiteral("SEARCH"), QStringLiteral("SEARCH"), file),
+              QStringLiteral("x"));
+    const QString missing = QStringLiteral("Entry Required: Section: SELL Key: NEW_AD");
+    EXPECT_EQ(Hints::ResolveHint(QStringLiteral("SELL"), QStringLiteral("NEW_AD"), file), missing);
+    EXPECT_TRUE(helpBytes().contains("[SELL]\r\nNEW_AD="));
+    EXPECT_EQ(Hints::ResolveHint(QStringLiteral("SELL"), QStringLiteral("NEW_AD"), file), missing);
+}
+
+TEST_F(HintsTest, TheSameHintTwiceReadsTheFileOnce)
+{
+    Hints::ShowHint(QStringLiteral("SEARCH"), QStringLiteral("OPEN"));
+    EXPECT_EQ(panel.text(), QStringLiteral("Find listings  on the market"));
+    QFile::remove(Hints::HelpFile());
+    Hints::ShowHint(QStringLiteral("SEARCH"), QStringLiteral("OPEN"));
+    EXPECT_EQ(panel.text(), QStringLiteral("Find listings  on the market"));
+    EXPECT_FALSE(QFile::exists(Hints::HelpFile()));
+}
+
+TEST_F(HintsTest, HintsOffReadAndWriteNothing)
+{
+    Hints::hintState().HintsEnabled = false;
+    const QByteArray before = helpBytes();
+    Hints::ShowHint(QStringLiteral("SELL"), QStringLiteral("MISSING"));
+    Hints::ShowMenuHint(QStringLiteral("E&xit"));
+    EXPECT_EQ(helpBytes(), before);
+    EXPECT_TRUE(panel.text().isEmpty());
+}
+
+TEST_F(HintsTest, MenuCaptionsMapToTheirKeysCutAtTheTab)
+{
+    EXPECT_EQ(Hints::MenuHintKey(QStringLiteral("E&xit\tCtrl+F4")), QStringLiteral("FILE_EXIT"));
+    EXPECT_EQ(Hints::MenuHintKey(QStringLiteral("Go Online")), QStringLiteral("FILE_ONLINE"));
+    EXPECT_EQ(Hints::MenuHintKey(QStringLiteral("&Chat\tF11")), QStringLiteral("TOOLS_CHAT"));
+    EXPECT_EQ(Hints::MenuHintKey(QStringLiteral("Custom Categories")),
+              QStringLiteral("TOOLS_CUSTOM"));
+    EXPECT_TRUE(Hints::MenuHintKey(QStringLiteral("exit")).isEmpty()); // case counts
+    EXPECT_TRUE(Hints::MenuHintKey(QStringLiteral("Quick Tour of Bazvin")).isEmpty());
+    Hints::ShowMenuHint(QStringLiteral("Hints"));
+    EXPECT_EQ(Hints::hintState().LastHintSection, QStringLiteral("MENUS"));
+    EXPECT_EQ(Hints::hintState().LastHintKey, QStringLiteral("HELP_HINTS"));
+}
+
+TEST_F(HintsTest, ALongHintStandsStillThenScrollsOneCharacterATick)
+{
+    Hints::ShowHint(QStringLiteral("SEARCH"), QStringLiteral("LONG"));
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(timer.interval(), 2000);
+    EXPECT_TRUE(panel.alignment().testFlag(Qt::AlignLeft));
+    panel.setText(QStringLiteral("abc"));
+    Hints::TimerHelp_Timer();
+    EXPECT_EQ(timer.interval(), 100);
+    EXPECT_EQ(panel.text(),
+              QStringLiteral("bc") + QString(20, QLatin1Char(' ')) + QStringLiteral("a"));
+    Hints::TimerHelp_Timer();
+    EXPECT_EQ(panel.text(),
+              QStringLiteral("c") + QString(20, QLatin1Char(' ')) + QStringLiteral("ab"));
+
+    Hints::ShowHint(QStringLiteral("SEARCH"), QStringLiteral("SEARCH")); // short: centred, still
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_TRUE(panel.alignment().testFlag(Qt::AlignHCenter));
+}
