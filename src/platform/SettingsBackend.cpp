@@ -32,18 +32,22 @@ bool prepareOwnerOnlyFile(const QString& path)
     return QFile::setPermissions(path, kOwnerOnly);
 }
 
-// QSettings reads a line on past its end when the line leaves a quote open or ends in a
-// backslash, and so swallows the lines below it. The lines of a damaged file that would do
-// that are left out; every other line stays as it stands (QSettings itself passes over
-// lines without "=" and opens a section at a "[" line that lacks its "]").
-std::optional<QByteArray> withoutRunOnLines(const QByteArray& bytes)
+// The lines of a damaged file that would cost QSettings more than themselves: a "[" line
+// without its "]" (QSettings would open a section of the rest and move the values below
+// it out of theirs), and a line that leaves a quote open or ends in a backslash (QSettings
+// would read on into the lines below). They are left out; every other line stays as it
+// stands, and QSettings passes over the rest of what it cannot read (lines without "=").
+std::optional<QByteArray> withoutDamagedLines(const QByteArray& bytes)
 {
     QList<QByteArray> lines = bytes.split('\n');
     const qsizetype before = lines.size();
     lines.removeIf([](const QByteArray& raw) {
         const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-        if (line.trimmed().startsWith(';'))
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith(';'))
             return false; // a comment ends at its line end
+        if (trimmed.startsWith('[') && !trimmed.contains(']'))
+            return true;
         bool inQuotes = false;
         for (qsizetype i = 0; i < line.size(); ++i) {
             const char c = line[i];
@@ -103,7 +107,7 @@ ReadResult readChecked(const QString& appName, const QString& section, const QSt
     // A damaged file is read from a mended copy; only a write changes the file itself.
     QTemporaryFile mended;
     QString readPath = path;
-    if (const std::optional<QByteArray> bytes = withoutRunOnLines(fileBytes(path))) {
+    if (const std::optional<QByteArray> bytes = withoutDamagedLines(fileBytes(path))) {
         if (!mended.open() || mended.write(*bytes) != bytes->size() || !mended.flush())
             return {false, std::nullopt};
         readPath = mended.fileName();
@@ -125,7 +129,7 @@ bool write(const QString& appName, const QString& section, const QString& key, c
     const QString path = filePath(appName);
     if (!prepareOwnerOnlyFile(path))
         return false;
-    if (const std::optional<QByteArray> bytes = withoutRunOnLines(fileBytes(path))) {
+    if (const std::optional<QByteArray> bytes = withoutDamagedLines(fileBytes(path))) {
         if (!AtomicFile::write(path, *bytes, AtomicFile::Access::OwnerOnly))
             return false;
     }

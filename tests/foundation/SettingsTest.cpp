@@ -175,7 +175,8 @@ TEST(SettingsBackend, ADamagedLineCostsThatLineOnly)
     };
     const auto expectAllButTheDamagedLines = [&] {
         EXPECT_EQ(read("Sec", "a"), "1");
-        EXPECT_EQ(read("Broken", "b"), "2"); // the line still opens its section
+        EXPECT_EQ(read("Sec", "b"), "2"); // as if the section line were not there
+        EXPECT_EQ(read("Broken", "b"), std::nullopt);
         EXPECT_EQ(read("Sec", "d"), "4");
         EXPECT_EQ(read("Sec", "f"), "6");
         EXPECT_EQ(read("Sec", "g"), "7");
@@ -187,6 +188,22 @@ TEST(SettingsBackend, ADamagedLineCostsThatLineOnly)
     expectAllButTheDamagedLines();
     EXPECT_EQ(read("Sec", "h"), "8");
     EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(SettingsBackend, HostileBytesCostOnlyTheirLines)
+{
+    ScopedXdgHome home;
+    ASSERT_TRUE(SettingsBackend::write("App", "Sec", "a", "1"));
+    QFile file(SettingsBackend::filePath(QStringLiteral("App")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray("nul=x") + '\0' + "y\n[\n]\n=\n\"\n\xff\xfe\n");
+    file.write("long=" + QByteArray(1 << 20, 'z') + "\nb=2\n");
+    file.close();
+    EXPECT_EQ(SettingsBackend::read("App", "Sec", "a"), "1");
+    EXPECT_EQ(SettingsBackend::read("App", "Sec", "long")->size(), 1 << 20);
+    ASSERT_TRUE(SettingsBackend::write("App", "Sec", "c", "3"));
+    for (const char* key : {"a", "b", "c"})
+        EXPECT_TRUE(SettingsBackend::read("App", "Sec", key).has_value()) << key;
 }
 
 TEST(Reg, ListenPort)
