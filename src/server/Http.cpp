@@ -367,11 +367,12 @@ Transfer::Step Transfer::receive(HttpSocket& socket)
             noteStatus();
         if (head.headerDone() && refusedStatus())
             return abandon(socket);
-        if (!store(body, head))
+        // A body announced longer than the bound is refused before it comes.
+        if (!store(body, head) || head.contentLength() > m_limits.bodyBytes)
             return readError(socket, EMSGSIZE);
 
         Wait::pumpOnce();
-        if (abandonRequested())
+        if (abandonRequested() || socket.state() != QAbstractSocket::ConnectedState)
             return abandon(socket);
     }
 

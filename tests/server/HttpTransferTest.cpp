@@ -286,6 +286,10 @@ TEST_F(HttpTransfer, BodiesAreBounded)
     QByteArray text;
     EXPECT_FALSE(http::HttpGetText("exact", text, "127.0.0.1", "/", port));
     EXPECT_LE(text.size(), 2999);
+    // A length announced beyond the bound fails at the header, with no byte kept.
+    web.setRawAnswer("/huge", "HTTP/1.0 200 OK\r\nContent-Length: 9999999999\r\n\r\nabc");
+    EXPECT_FALSE(http::HttpGetFile("huge", local("f"), "127.0.0.1", "/", port));
+    EXPECT_FALSE(QFile::exists(local("f")));
 }
 
 TEST_F(HttpTransfer, TricklingTransferHasAnOverallLimit)
