@@ -4,8 +4,11 @@
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/Pickers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 
 namespace {
 
@@ -105,4 +108,38 @@ void RefreshSellCategoryColumns(MainForm& form)
 {
     MarkAllCustomCategories(form.listActiveAds, 2);
     MarkAllCustomCategories(form.listInactiveAds, 2);
+}
+
+void RefillCategoryPickers(MainForm& form)
+{
+    if (form.cboAdCategory1 && form.cboAdCategory2 && form.cboAdCategory3) {
+        Pickers::FillCategoryCombo(*form.cboAdCategory1, *form.cboAdCategory2, *form.cboAdCategory3,
+                                   false, QString());
+    }
+    if (form.cboCategory1 && form.cboCategory2 && form.cboCategory3) {
+        Pickers::FillCategoryCombo(*form.cboCategory1, *form.cboCategory2, *form.cboCategory3, true,
+                                   QStringLiteral("ALL"));
+    }
+}
+
+MainForm* FindMainForm()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* form = qobject_cast<MainForm*>(widget))
+            return form;
+    }
+    return nullptr;
+}
+
+void InstallCustomCategoryHooks()
+{
+    CustomCategoryHooks& hooks = customCategoryHooks();
+    hooks.RefillCategoryPickers = [] {
+        if (MainForm* form = FindMainForm())
+            RefillCategoryPickers(*form);
+    };
+    hooks.RefreshCategoryColumns = [] {
+        if (MainForm* form = FindMainForm())
+            RefreshCategoryColumns(*form);
+    };
 }

@@ -29,3 +29,14 @@ void AdoptCategoryOfCurrentRow(FlexGrid* grid, int level, int firstColumn);
 // searches (each keeping its selected row), then of the two Sell grids.
 void RefreshCategoryColumns(MainForm& form);
 void RefreshSellCategoryColumns(MainForm& form);
+
+// Fills the main window's first-level category pickers again after the custom categories
+// changed: the Sell editor's without a first entry, the Search tab's with "ALL"; their
+// lower levels are emptied.
+void RefillCategoryPickers(MainForm& form);
+
+// The main window, wherever it was created (nullptr before).
+MainForm* FindMainForm();
+
+// Installs the two hooks of the custom categories so they act on the main window.
+void InstallCustomCategoryHooks();

@@ -48,4 +48,5 @@ void InstallOwnAdsServices()
     n.ActiveAdCount = [] { return ActiveAdCount(); };
 
     SetCustomCategoriesLoader([] { LoadCustomCategories(); });
+    InstallCustomCategoryHooks();
 }

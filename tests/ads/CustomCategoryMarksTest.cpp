@@ -1,16 +1,26 @@
 #include "ads/CustomCategoryMarks.h"
 
+#include "ads/OwnAdsInstall.h"
 #include "AdsTestSupport.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "server/ServerNeighbours.h"
 
 #include <QAction>
+#include <QComboBox>
 
 namespace {
 
 class CustomCategoryMarksTest : public AdsTest
 {
 protected:
+    void TearDown() override
+    {
+        resetOwnAdsServices();
+        resetServerNeighbours();
+        AdsTest::TearDown();
+    }
     void SetUp() override
     {
         AdsTest::SetUp();
@@ -63,7 +73,7 @@ TEST_F(CustomCategoryMarksTest, UnknownCustomLevelsAreMarkedOfferedAndAdopted)
     MarkCustomCategories(form.listsrchhist, -1, false, 3);
     EXPECT_TRUE(marked(form.listsrchhist, form.listsrchhist->Rows() - 1, 4));
 
-    customCategoryHooks().RefreshCategoryColumns = [&form] { RefreshCategoryColumns(form); };
+    InstallOwnAdsServices();
     results->setRow(tandem);
     AdoptCategoryOfCurrentRow(results, 2, 4);
     ASSERT_EQ(CustomCategories().size(), 2);
@@ -73,4 +83,16 @@ TEST_F(CustomCategoryMarksTest, UnknownCustomLevelsAreMarkedOfferedAndAdopted)
     EXPECT_EQ(results->ColSel(), results->Cols() - 1);
     EXPECT_FALSE(marked(results, tandem, 5));
     EXPECT_FALSE(marked(form.listsrchhist, form.listsrchhist->Rows() - 1, 4));
+
+    // A new top-level category appears in the pickers, after the server's.
+    results->setRow(tandem);
+    results->setTextMatrix(tandem, 4, "*Retro");
+    AdoptCategoryOfCurrentRow(results, 1, 4);
+    QStringList search, sell;
+    for (int i = 0; i < form.cboCategory1->count(); ++i)
+        search << form.cboCategory1->itemText(i);
+    for (int i = 0; i < form.cboAdCategory1->count(); ++i)
+        sell << form.cboAdCategory1->itemText(i);
+    EXPECT_EQ(search, (QStringList{"ALL", "Vehicles", "*Retro"}));
+    EXPECT_EQ(sell, (QStringList{"Vehicles", "*Retro"}));
 }
