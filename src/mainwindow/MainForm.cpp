@@ -162,6 +162,11 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     setObjectName(QStringLiteral("MainForm"));
     setAccessibleName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Bazvin"));
+    // The designs' measures were made for an 8-point face; text of the desktop's larger
+    // default would not fit the buttons and frames they give.
+    QFont designFont = font();
+    designFont.setPointSizeF(8);
+    setFont(designFont);
 
     TimerHelp = namedTimer(this, "TimerHelp");
     TimerTraffic = namedTimer(this, "TimerTraffic");
@@ -188,6 +193,15 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
 
     SetMainMenuCaptions();
     SetMainCaptions();
+    // A grid's label carries its access key: the key moves the focus to the grid.
+    const std::pair<QLabel*, QWidget*> buddies[] = {
+        {lblSearchResults, listResults},  {lblCurrentAds, listDownloaded},
+        {lblSavedSearches, listsrchhist}, {lblSavedAds, listSavedAds},
+        {lblActive, listActiveAds},       {lblInactive, listInactiveAds},
+        {lblDownloads, listDownloads},    {lbl_Upload, listUploads},
+    };
+    for (const auto& [label, grid] : buddies)
+        label->setBuddy(grid);
     connectCommands();
     connectPickers();
     installServerHooks();
@@ -510,9 +524,9 @@ void MainForm::buildSearchTab(QWidget* tab)
     optCommercial = named(new QRadioButton(fraSellerType), "optCommercial");
     optPrivate = named(new QRadioButton(fraSellerType), "optPrivate");
     optBoth = named(new QRadioButton(fraSellerType), "optBoth");
-    placeTwips(optCommercial, 120, 260, 1050, 270);
-    placeTwips(optPrivate, 120, 560, 1050, 270);
-    placeTwips(optBoth, 120, 860, 1050, 270);
+    placeTwips(optCommercial, 60, 260, 1150, 270);
+    placeTwips(optPrivate, 60, 560, 1150, 270);
+    placeTwips(optBoth, 60, 860, 1150, 270);
     optBoth->setChecked(true);
 
     lblSearchResults = plainLabel(tab, "lblSearchResults");
@@ -602,8 +616,8 @@ void MainForm::buildSellTab(QWidget* tab)
     setHint(fraAdSellerType, "SELL", "SELLER_TYPE");
     optAdCommercial = named(new QRadioButton(fraAdSellerType), "optAdCommercial");
     optAdPrivate = named(new QRadioButton(fraAdSellerType), "optAdPrivate");
-    placeTwips(optAdCommercial, 120, 280, 1280, 270);
-    placeTwips(optAdPrivate, 120, 600, 1280, 270);
+    placeTwips(optAdCommercial, 60, 280, 1380, 270);
+    placeTwips(optAdPrivate, 60, 600, 1380, 270);
 
     lblActive = plainLabel(tab, "lblActive");
     listActiveAds = new FlexGrid(QStringLiteral("listActiveAds"), 12, tab);
