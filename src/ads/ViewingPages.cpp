@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <QByteArrayList>
-#include <QSaveFile>
 #include <QTime>
 #include <QUrl>
 
@@ -222,16 +221,14 @@ bool WriteToolbarHtml(const QString& path, const QString& backColor, const QStri
                       const QString& borderLight, const QString& borderDark,
                       const QString& textColor)
 {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.write(ToolbarPageText(backColor, lightColor, borderLight, borderDark, textColor));
-        written = file.commit();
-    }
+    AtomicFile::Failure failure;
+    const bool written = AtomicFile::write(
+        path, ToolbarPageText(backColor, lightColor, borderLight, borderDark, textColor),
+        AtomicFile::Access::Shared, &failure);
     if (!written) {
         Questions::MsgBox(QStringLiteral("Error creating Bazvin toolbar: \r\n%1 %2")
-                              .arg(static_cast<int>(file.error()))
-                              .arg(file.errorString()),
+                              .arg(static_cast<int>(failure.code))
+                              .arg(failure.text),
                           Questions::Buttons::Ok, QStringLiteral("Bazvin"));
     }
     return written;

@@ -1,6 +1,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/FlexGrid.h"
@@ -793,7 +794,7 @@ void MainForm::ShowTab(int tab)
     fraTab[tab]->show();
     fraTab[CurrentTab]->hide();
     CurrentTab = int16_t(tab);
-    if (tab == 0 && cboCountry->currentText().trimmed().isEmpty()) {
+    if (tab == 0 && TextUtils::IsBlank(cboCountry->currentText())) {
         if (auto& load = mainFormHooks().LoadSearchLocation)
             load();
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/ResultRows.h"
 
+#include "foundation/TextUtils.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
 #include "mainwindow/GridValues.h"
@@ -22,7 +23,7 @@ void markCustomCategories(FlexGrid& grid)
 // The blank row of an empty grid gives way to the first real row.
 void dropBlankFirstRow(FlexGrid& grid)
 {
-    if (grid.Rows() > 2 && grid.TextMatrix(1, 0).trimmed().isEmpty())
+    if (grid.Rows() > 2 && TextUtils::IsBlank(grid.TextMatrix(1, 0)))
         grid.RemoveItem(1);
 }
 
@@ -92,7 +93,7 @@ void AddSearchResultRow(FlexGrid& grid, const OwnListing& hit)
 
 void AppendResultRow(FlexGrid& grid, const ResultRow& row)
 {
-    if (row.Title.trimmed().isEmpty())
+    if (TextUtils::IsBlank(row.Title))
         return;
     grid.AddItem(Cells(row));
     markCustomCategories(grid);
@@ -146,7 +147,7 @@ int ResultContactCount()
 
 std::optional<ResultContact> ContactOfRow(const FlexGrid& listResults, int row)
 {
-    if (row < 1 || row >= listResults.Rows() || listResults.TextMatrix(row, 0).trimmed().isEmpty())
+    if (row < 1 || row >= listResults.Rows() || TextUtils::IsBlank(listResults.TextMatrix(row, 0)))
         return std::nullopt;
     const int index = listResults.RowData(row);
     const QList<ResultContact>& contacts = mainWindowGlobals().ResultContacts;

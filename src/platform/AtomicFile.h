@@ -5,6 +5,7 @@
 // failure leaves the old file as it was.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace AtomicFile {
@@ -15,7 +16,16 @@ enum class Access
     OwnerOnly, // mode 0600 from the first byte written: files that hold account data
 };
 
-// Writes `bytes` and replaces `path`; false on any failure, a missing folder included.
-bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared);
+// Why a write failed, for a message to the user.
+struct Failure
+{
+    QFileDevice::FileError code = QFileDevice::NoError;
+    QString text;
+};
+
+// Writes `bytes` and replaces `path`; false on any failure, a missing folder included, with
+// its reason in `failure` when given.
+bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared,
+           Failure* failure = nullptr);
 
 } // namespace AtomicFile

@@ -40,7 +40,11 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
     // A missing folder is not made; a path below a file has no folder; a folder is no file.
     EXPECT_FALSE(AtomicFile::write(dir.filePath(QStringLiteral("missing/x")), "x"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
-    EXPECT_FALSE(AtomicFile::write(path + QStringLiteral("/below"), "x"));
+    AtomicFile::Failure failure;
+    EXPECT_FALSE(AtomicFile::write(path + QStringLiteral("/below"), "x", AtomicFile::Access::Shared,
+                                   &failure));
+    EXPECT_NE(failure.code, QFileDevice::NoError);
+    EXPECT_FALSE(failure.text.isEmpty());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     EXPECT_FALSE(AtomicFile::write(dir.filePath(QStringLiteral("sub")), "x"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
