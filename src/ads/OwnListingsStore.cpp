@@ -260,7 +260,10 @@ void LoadOwnListings()
     for (const QString& entry : entries) {
         if (claimed.contains(entry))
             continue;
-        if (!GuardedPath::isAcceptableName(entry)) {
+        // A name the code page cannot hold would not survive the next save: its record
+        // would never find the folder again.
+        if (!GuardedPath::isAcceptableName(entry) ||
+            CodePage::toUnicode(CodePage::fromUnicode(entry)) != entry) {
             refuseTitle(entry);
             continue;
         }

@@ -196,7 +196,7 @@ TEST_F(OwnListingsStore, StatusTextsSayWhatTheLoadMet)
 
 TEST_F(OwnListingsStore, HostileFileAndFolderNamesNeverBecomePaths)
 {
-    makeAdFolders({"Real"});
+    makeAdFolders({"Real", QString::fromUtf8("\u0141\u00f3d\u017a")});
     // A link in the ads folder that leads out of it is neither adopted nor taken as a folder.
     QTemporaryDir outside;
     const QString root = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
@@ -212,8 +212,11 @@ TEST_F(OwnListingsStore, HostileFileAndFolderNamesNeverBecomePaths)
     TestFiles::write(dataFile("listings.dat"), file);
 
     LoadOwnListings();
+    // A folder whose name the listings file cannot hold is not taken in either.
     EXPECT_EQ(titles(), QStringList{"Real"});
     EXPECT_EQ(ActiveAdCount(), 1);
+    EXPECT_TRUE(
+        LastListingsLoad().refusedTitles.contains(QString::fromUtf8("\u0141\u00f3d\u017a")));
     EXPECT_FALSE(AdFolder(QStringLiteral("..")).has_value());
     EXPECT_FALSE(AdFolder(QStringLiteral("Escape/x")).has_value());
     EXPECT_EQ(*AdFolder(QStringLiteral("Real")), root + "/Real");
