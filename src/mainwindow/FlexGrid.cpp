@@ -40,6 +40,8 @@ public:
 
     std::optional<double> value;
     int32_t rowData = 0;
+    // The text folded for a case-blind sort, made once per sort rather than per comparison.
+    QString folded;
 
     bool operator<(const QTableWidgetItem& other) const override
     {
@@ -52,7 +54,7 @@ public:
             return compareValues(plainNumber(text()), plainNumber(that.text())) < 0;
         case FlexGrid::SortStringNoCaseAscending:
         case FlexGrid::SortStringNoCaseDescending:
-            return text().compare(that.text(), Qt::CaseInsensitive) < 0;
+            return folded < that.folded;
         case FlexGrid::SortGenericAscending:
         case FlexGrid::SortGenericDescending: {
             const auto a = plainNumber(text());
@@ -473,7 +475,18 @@ void FlexGrid::sortColumn(int kind, bool descending)
     const int previous = g_sortKind;
     g_sortKind = kind;
     m_sortingKind = kind;
+    const bool caseBlind = kind == SortStringNoCaseAscending || kind == SortStringNoCaseDescending;
+    if (caseBlind) {
+        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
+            if (QTableWidgetItem* item = this->item(tableRow, m_col))
+                asCell(item)->folded = item->text().toCaseFolded();
+    }
     sortItems(m_col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (caseBlind) {
+        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
+            if (QTableWidgetItem* item = this->item(tableRow, m_col))
+                asCell(item)->folded.clear();
+    }
     g_sortKind = previous;
     m_sortingKind = 0;
     --m_quiet;
