@@ -139,10 +139,11 @@ void MDIForm1::menuFileMinimize_Click()
     showMinimized();
 }
 
-void MDIForm1::hideToTray()
+void MDIForm1::HideToTray()
 {
     showMinimized();
-    hide();
+    if (trayAvailable())
+        hide();
 }
 
 void MDIForm1::closeFor(CloseReason reason)
@@ -159,7 +160,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
     switch (DecideFrameClose(reason, isMinimized(), workingOnline(), trayAvailable())) {
     case CloseAction::HideToTray:
         event->ignore();
-        hideToTray();
+        HideToTray();
         return;
     case CloseAction::MinimiseOnly:
         event->ignore();

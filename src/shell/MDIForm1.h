@@ -48,6 +48,10 @@ public:
     void menuFileMaximize_Click();
     void menuFileMinimize_Click();
 
+    // Minimises and hides the window to the notification area; where there is none it only
+    // minimises, so the window stays within reach.
+    void HideToTray();
+
     // Closes the frame window for `reason`; the close decision table says what happens.
     void closeFor(CloseReason reason);
     // Whether a notification area exists (tests may say there is none).
@@ -73,7 +77,6 @@ protected:
 private:
     bool rightOfOnlinePanel(const QPoint& statusBarPos) const;
     void buildMenuFile();
-    void hideToTray();
 
     CloseReason m_closeReason = CloseReason::User;
     bool m_closeReasonSet = false;

@@ -10,6 +10,7 @@
 #include "shell/ExitProgram.h"
 #include "shell/FrameServerHooks.h"
 #include "shell/LaunchCommands.h"
+#include "shell/MainFormStart.h"
 #include "shell/MDIForm1.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellWiring.h"
@@ -107,6 +108,7 @@ int RunProgram(const std::function<void()>& installNeighbours)
         InstallFrameServerHooks(frame);
         InstallShell(frame, tray);
         InstallSessionEnd(frame);
+        InstallMainWindow(frame);
         QObject::connect(&frame, &MDIForm1::closing, &frame, [&tray] {
             if (g_start.CloseAndUnload)
                 g_start.CloseAndUnload();
