@@ -12,6 +12,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/Pickers.h"
 #include "mainwindow/ShellServices.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WebPages.h"
@@ -85,8 +86,12 @@ void firstActivation(MainForm& form)
     FetchStartupConfig();
     if (!LoadReferenceData())
         throw ActivationFailed();
-    if (g_neighbours.FillPickers)
-        g_neighbours.FillPickers(form);
+    Pickers::FillCategoryCombo(*form.cboAdCategory1, *form.cboAdCategory2, *form.cboAdCategory3,
+                               false, QStringLiteral(" "));
+    Pickers::FillCategoryCombo(*form.cboCategory1, *form.cboCategory2, *form.cboCategory3, true,
+                               QStringLiteral("ALL"));
+    Pickers::FillCountryCombo(*form.cboCountry, *form.cboState, QStringLiteral("ALL"));
+    Pickers::FillCountryCombo(*form.cboAdCountry, *form.cboAdState, QStringLiteral(" "));
     if (g_neighbours.LoadSavedData && !g_neighbours.LoadSavedData(form))
         throw ActivationFailed();
     ServerGlobals& server = serverGlobals();
@@ -174,6 +179,8 @@ int StartIdleInterval(int stored, int cap)
 
 void MainFormLoad(MainForm& form)
 {
+    // Disabled until an activation has run to its end.
+    form.btnSearch->setEnabled(false);
     ignoringErrors([&] { form.SetMainMenuCaptions(); });
     ignoringErrors([&] { form.SetMainCaptions(); });
     ignoringErrors([&] { form.LayoutMainWindow(); });

@@ -36,8 +36,6 @@ void resetMainFormState();
 // defaults do nothing.
 struct MainFormNeighbours
 {
-    // The category and location pickers of the Search and Sell tabs.
-    std::function<void(MainForm&)> FillPickers;
     // The saved searches and saved ads into their grids; true when they were read.
     std::function<bool(MainForm&)> LoadSavedData;
     // The saved searches and saved ads back into their files.

@@ -1,0 +1,197 @@
+#include "shell/MainFormStart.h"
+
+#include "ads/OwnAdsInstall.h"
+#include "foundation/Credentials.h"
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormHooks.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/ShellServices.h"
+#include "mainwindow/TransferServices.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Questions.h"
+#include "server/OnlineMode.h"
+#include "server/RequestQueue.h"
+#include "server/ScopedSettingsFolder.h"
+#include "server/ServerGlobals.h"
+#include "server/ServerLink.h"
+#include "server/ServerNeighbours.h"
+#include "shell/MDIForm1.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellGlobals.h"
+#include "support/FakeMarketServer.h"
+#include "support/FakeWebServer.h"
+#include "support/ScopedProgramFolder.h"
+#include "support/WebServerAddress.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+// Every data file of the program folder with its bytes.
+QMap<QString, QByteArray> dataFiles()
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(ProgramFolder::path());
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+void writeProgramFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(ProgramFolder::file(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct MainFormStartTest : ::testing::Test
+{
+    ScopedSettingsFolder settings;
+    ScopedProgramFolder folder;
+    FakeMarketServer market;
+    FakeWebServer web;
+    std::unique_ptr<MDIForm1> frame;
+    int listenerRestarts = 0;
+    int chatToggles = 0;
+
+    void SetUp() override
+    {
+        resetServerGlobals();
+        resetServerNeighbours();
+        resetShellGlobals();
+        resetMainFormState();
+        resetMainFormHooks();
+        resetOwnAdsServices();
+        resetTransferServices();
+        resetShellServices();
+        RequestQueue::ResetRequestQueue();
+        InstallOwnAdsServices();
+        serverNeighbours().RestartListener = [this] { ++listenerRestarts; };
+        transferServices().ToggleChatWindow = [this] { ++chatToggles; };
+        serverNeighbours().EnsureReachable = [] { return true; };
+        ASSERT_TRUE(market.start());
+        ASSERT_TRUE(web.start());
+        web.serveMarketplace("127.0.0.1", market.port());
+        market.addUser("buyer", "secret12");
+        frame = std::make_unique<MDIForm1>();
+        frame->trayAvailable = [] { return true; };
+        InstallMainWindow(*frame);
+    }
+    void TearDown() override
+    {
+        CloseServerSocket();
+        frame.reset();
+        WebServerAddress::forget();
+        RequestQueue::ResetRequestQueue();
+        resetMainFormHooks();
+        resetServerNeighbours();
+        resetServerGlobals();
+        resetShellGlobals();
+        resetMainFormState();
+        resetOwnAdsServices();
+        resetTransferServices();
+        mainFormNeighbours() = {};
+    }
+
+    MainForm* start()
+    {
+        mainWindowStart().Create(*frame);
+        mainWindowStart().Show(*frame);
+        return frame->findChild<MainForm*>();
+    }
+};
+
+} // namespace
+
+TEST_F(MainFormStartTest, FirstActivationStartsTheProgramAndLaterOnesChangeNoMode)
+{
+    WebServerAddress::use(web.port());
+    Reg::SaveCredentials("buyer", "secret12", "b@example.org");
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm* form = start();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+
+    EXPECT_TRUE(mainFormState().FirstActivationDone);
+    EXPECT_TRUE(form->btnSearch->isEnabled());
+    EXPECT_TRUE(shellGlobals().MainFormReady);
+    EXPECT_TRUE(serverGlobals().WorkingOnline);
+    EXPECT_EQ(serverGlobals().ServerHost, "127.0.0.1"); // from the start-up configuration
+    EXPECT_GT(form->cboCategory1->count(), 1);
+    EXPECT_EQ(form->cboCategory1->itemText(0), "ALL");
+    EXPECT_GT(form->cboCountry->count(), 1);
+    EXPECT_EQ(listenerRestarts, 1);
+    EXPECT_EQ(chatToggles, 1); // the chat window setting is on by default
+    EXPECT_EQ(serverGlobals().IdleInterval, serverGlobals().IdleIntervalCap);
+    EXPECT_FALSE(ownAdsServices().CurrentPageFile().isEmpty()); // the start page
+    const bool hintBar = form->hintBarVisible();
+
+    // A focus change: the reloads run again, no mode changes.
+    const QString startPage = ownAdsServices().CurrentPageFile();
+    form->activate();
+    form->activate(); // two queued activations run once
+    QTest::qWait(200);
+    EXPECT_EQ(listenerRestarts, 1);
+    EXPECT_EQ(chatToggles, 1);
+    EXPECT_EQ(form->hintBarVisible(), hintBar);
+    EXPECT_EQ(ownAdsServices().CurrentPageFile(), startPage);
+    EXPECT_TRUE(serverGlobals().WorkingOnline);
+
+    // Close: the own listings are written, the idle interval stored as the cap's -1.
+    mainWindowStart().CloseAndUnload();
+    EXPECT_EQ(Reg::GetIntSetting(TextUtils::PlainText(Literals::SettingIdleInterval), 0), -1);
+}
+
+TEST_F(MainFormStartTest, FailedFirstActivationLeavesTheDataFilesAsTheyWere)
+{
+    WebServerAddress::use(web.port());
+    // A step of the first activation fails (the saved data cannot be read).
+    int savedDataWrites = 0;
+    mainFormNeighbours().LoadSavedData = [](MainForm&) -> bool {
+        throw std::runtime_error("unreadable");
+    };
+    mainFormNeighbours().SaveSavedData = [&](MainForm&) { ++savedDataWrites; };
+
+    writeProgramFile("listings.dat", "\"Bike\",\"red\",12.5,#FALSE#,\"\",\"\",\"\",\"\",\"\",\"\","
+                                     "\"Private\",#2004-01-02#,\"\",#TRUE#,\"\"\r\n");
+    writeProgramFile("sa.dat", "odd bytes \"\r\n");
+    writeProgramFile("srchhist.dat", "kept\r\n");
+    const QMap<QString, QByteArray> before = dataFiles();
+
+    Questions::ScriptedAnswers answers({}, Questions::Cancel);
+    MainForm* form = start();
+    ASSERT_NE(form, nullptr);
+    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mainFormState().Activating; }, 60000));
+    EXPECT_FALSE(mainFormState().FirstActivationDone);
+    EXPECT_FALSE(mainFormState().ActivationComplete);
+    EXPECT_FALSE(form->btnSearch->isEnabled());
+    EXPECT_FALSE(serverGlobals().WorkingOnline);
+
+    mainWindowStart().CloseAndUnload();
+    EXPECT_EQ(savedDataWrites, 0);
+    QMap<QString, QByteArray> after = dataFiles();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+TEST(MainFormStart, IdleIntervalStoredAsTheCapsMarker)
+{
+    EXPECT_EQ(StoredIdleInterval(59, 59), -1);
+    EXPECT_EQ(StoredIdleInterval(30, 59), 30);
+    EXPECT_EQ(StartIdleInterval(-1, 45), 45);
+    EXPECT_EQ(StartIdleInterval(-7, 45), 45);
+    EXPECT_EQ(StartIdleInterval(20, 45), 20);
+}
