@@ -244,9 +244,7 @@ void MainForm::installServerHooks()
     neighbours.SetResultsMessage = [this](const QString& text) {
         listResults->setTextMatrix(1, 1, text);
     };
-    neighbours.PlayBanner = [this](const QString& movie) {
-        WebPages::PlayBanner(*ShockwaveFlash1, movie);
-    };
+    neighbours.PlayBanner = [this](const QString& movie) { PlayBanner(movie); };
 }
 
 void MainForm::connectPickers()
@@ -695,10 +693,7 @@ void MainForm::connectCommands()
         if (auto& editor = ownAdsServices().ShowCustomCategoryEditor)
             editor();
     });
-    connect(menuSettings, &QAction::triggered, this, [] {
-        if (auto& settings = mainFormHooks().OpenSettings)
-            settings();
-    });
+    connect(menuSettings, &QAction::triggered, this, [this] { OpenSettings(); });
     connect(menuQuickTour, &QAction::triggered, this, [] {
         if (auto& tour = mainFormHooks().RunQuickTour)
             tour();
@@ -804,6 +799,34 @@ void MainForm::ShowTab(int tab)
     menuToolsAdSeparator->setVisible(sell);
     Hints::ShowHint(QString::fromLatin1(kTabSections[tab]), QStringLiteral("OPEN"));
     pressTabButton(tab);
+}
+
+void MainForm::OpenSettings()
+{
+    if (auto& settings = mainFormHooks().OpenSettings)
+        settings();
+}
+
+void MainForm::ShowPlaceholderMovie()
+{
+    WebPages::ShowPlaceholderMovie(*ShockwaveFlash1, palette().color(QPalette::Button));
+}
+
+void MainForm::WriteToolbarPage()
+{
+    WebPages::WriteToolbarPage(palette());
+}
+
+void MainForm::PlayBanner(const QString& movie)
+{
+    WebPages::PlayBanner(*ShockwaveFlash1, movie);
+}
+
+void MainForm::SaveGridWidths()
+{
+    GridConventions::SaveAllGridWidths({listResults, listDownloaded, listsrchhist, listSavedAds,
+                                        listActiveAds, listInactiveAds, listDownloads,
+                                        listUploads});
 }
 
 void MainForm::BrowserCommand()

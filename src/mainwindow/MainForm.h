@@ -81,6 +81,16 @@ public:
     // The four menus, in menu-bar order.
     QList<QMenu*> mainMenus() const;
 
+    // Shows the Settings dialog (through the shell's hook).
+    void OpenSettings();
+    // The banner area at each activation: the placeholder in the face colour, the viewing
+    // pages' toolbar page, and a banner (a random one for an empty address).
+    void ShowPlaceholderMovie();
+    void WriteToolbarPage();
+    void PlayBanner(const QString& movie);
+    // Stores every grid's column widths (the unload after a completed start).
+    void SaveGridWidths();
+
     // Fills the Search tab's pickers ("ALL" entries) and the Sell editor's (" " entries)
     // from the reference tables and the custom categories (the first activation).
     void fillPickers();

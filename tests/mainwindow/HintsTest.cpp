@@ -108,3 +108,20 @@ TEST_F(HintsTest, ALongHintStandsStillThenScrollsOneCharacterATick)
     EXPECT_FALSE(timer.isActive());
     EXPECT_TRUE(panel.alignment().testFlag(Qt::AlignHCenter));
 }
+
+TEST_F(HintsTest, AHostileHelpFileGivesBoundedTextsAndNeverAWrongKey)
+{
+    QFile file(Hints::HelpFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes("[SEARCH]\r\nOPEN=" + QByteArray(5000, 'a') + "\r\n");
+    for (int n = 1; n <= 300; ++n)
+        bytes += "OPEN_" + QByteArray::number(n) + "=more\r\n";
+    bytes += QByteArray("\0\0junk\xff\r\n[SELL\r\nTITLE=x=y\r\n", 25);
+    file.write(bytes);
+    file.close();
+    const QString hint =
+        Hints::ResolveHint(QStringLiteral("SEARCH"), QStringLiteral("OPEN"), Hints::HelpFile());
+    // One value holds at most 255 characters; the continuations stop after a bound.
+    EXPECT_TRUE(hint.startsWith(QString(255, QLatin1Char('a')) + QStringLiteral("  more")));
+    EXPECT_LT(hint.size(), 255 + 7 * 101);
+}
