@@ -182,8 +182,12 @@ QByteArray MergePage(const QByteArray& templateText, const OwnListing& listing,
         if (picture.IsWeb) {
             pictures += "src='http://" + bytes(picture.Location) + bytes(picture.FileName);
         } else {
-            pictures += "width='" + QByteArray::number(picture.Width) + "' height='" +
-                        QByteArray::number(picture.Height) + "' src='" + bytes(picture.FileName);
+            // A picture of unknown size gets no size: a width or height of 0 would hide it.
+            if (picture.Width > 0 && picture.Height > 0) {
+                pictures += "width='" + QByteArray::number(picture.Width) + "' height='" +
+                            QByteArray::number(picture.Height) + "' ";
+            }
+            pictures += "src='" + bytes(picture.FileName);
         }
         pictures += "' alt='" + title + ", " + caption + "'></a><a name='" + caption + "'></a>";
     }

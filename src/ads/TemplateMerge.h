@@ -74,7 +74,9 @@ void AddPicture(const QString& fileName, const QString& location, const QString&
 void AddLink(const AdLink& link);
 void AddAttachment(const AdLink& attachment);
 
-// The whole page merged from the template's bytes (pure: reads no file).
+// The whole page merged from the template's bytes (pure: reads no file). A local picture
+// carries its width and height when both are known; a picture of unknown size carries none,
+// since a width or height of 0 would hide it.
 QByteArray MergePage(const QByteArray& templateText, const OwnListing& listing,
                      const SellerContact& contact, const QString& longDescription,
                      const QString& boilerplate, const QString& paymentButton,

@@ -95,7 +95,7 @@ TEST_F(TemplateMergeTest, PageWithPicturesLinksAndAttachments)
         "alt='Bike, Front'></a><a name='Front'></a>"
         "\r\n<a href='#pictures'><img class='pictures' src='http://example.org/pics/side.jpg' "
         "alt='Bike, Side'></a><a name='Side'></a>"
-        "\r\n<a href='#pictures'><img class='pictures' width='0' height='0' src='b.jpeg' "
+        "\r\n<a href='#pictures'><img class='pictures' src='b.jpeg' "
         "alt='Bike, Back'></a><a name='Back'></a>"
         "\r\n</div>:"
         "<li class='picturelinks'><a href='#Front'>Front</a></li>"
