@@ -277,9 +277,6 @@ void InstallMainWindow(MDIForm1& frame)
             (*form)->ShowTab(tab);
     };
     shell.ShowMenuHint = [](const QString& text) { Hints::ShowMenuHint(text); };
-    shell.OpenWebPage = [](const QString& page, bool minimise) {
-        WebPages::OpenWebPage(page, minimise);
-    };
 
     MainWindowStart& start = mainWindowStart();
     start.Create = [form](MDIForm1& frameWindow) {

@@ -1,11 +1,5 @@
 #include "shell/ShellGlobals.h"
 
-#include "platform/CodePage.h"
-#include "platform/ShellOpen.h"
-#include "server/WebLiterals.h"
-
-#include <QUrl>
-
 namespace {
 
 ShellGlobals g_globals;
@@ -16,11 +10,6 @@ MainWindowHooks defaultHooks()
     MainWindowHooks hooks;
     hooks.ShowTab = [](int) {};
     hooks.ShowMenuHint = [](const QString&) {};
-    // Until the main window's viewing pages are installed the address opens directly.
-    hooks.OpenWebPage = [](const QString& page, bool) {
-        ShellOpen::open(
-            QUrl(CodePage::toUnicode(WebLiterals::scheme()) + WebLiterals::webHost() + page));
-    };
     return hooks;
 }
 

@@ -31,9 +31,6 @@ struct MainWindowHooks
     std::function<void(int tab)> ShowTab;
     // Shows a highlighted menu item's hint in the hint bar.
     std::function<void(const QString& menuText)> ShowMenuHint;
-    // Opens a page of the program's web site (its path on the web host), the frame window
-    // minimised first when asked.
-    std::function<void(const QString& page, bool minimise)> OpenWebPage;
 };
 
 MainWindowHooks& mainWindowHooks();

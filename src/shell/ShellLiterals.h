@@ -14,10 +14,8 @@ inline constexpr char NetPropertiesProgram[] = "f[m46Xo9f[eMGYi=fKmUFY9Q6_B"; //
 inline constexpr char NetPropertiesNTArguments[] = ""; // none
 inline constexpr char NetProperties9xArguments[] = ""; // none
 
-// The web site: the notification-area menu's first item and the start page.
+// The notification-area menu's first item.
 inline constexpr char WebSiteCaption[] = "dX1igYi9BTgUfHPMV^dU"; // Bazvin Web Site
-inline constexpr char ProductPage[] = "2_0I6[4U6\\d8F^d5FO?YSC"; // /product.html?v=
-inline constexpr char GeneralHelpPage[] = "2[hUF_`<VZnQV]h8F^d5FC"; // /help/index.html
 // The site's address in the invitation to a friend, and the mail link's scheme.
 inline constexpr char SiteAddress[] = "F^4QGLj<2_7]7InIV\\:YVZn8V]hEV_`1VA"; // http://www.bazvin.example
 inline constexpr char MailScheme[] = "V[aeF_d=cB"; // mailto:

@@ -2,6 +2,7 @@
 
 #include "foundation/TextUtils.h"
 #include "mainwindow/ShellServices.h"
+#include "mainwindow/WebPages.h"
 #include "server/OnlineMode.h"
 #include "server/ServerGlobals.h"
 #include "server/StartupConfig.h"
@@ -71,13 +72,10 @@ void InstallShell(MDIForm1& frame, TrayIcon& tray)
     frame.goOfflineForSessionEnd = [] { GoOffline(true, true); };
 
     frame.menuFileWebSite->setText(TextUtils::PlainText(ShellLiterals::WebSiteCaption));
-    QObject::connect(frame.menuFileWebSite, &QAction::triggered, &frame, [] {
-        mainWindowHooks().OpenWebPage(
-            TextUtils::PlainText(ShellLiterals::ProductPage) + VersionText(), false);
-    });
-    QObject::connect(frame.menuFileHelp, &QAction::triggered, &frame, [] {
-        mainWindowHooks().OpenWebPage(TextUtils::PlainText(ShellLiterals::GeneralHelpPage), false);
-    });
+    QObject::connect(frame.menuFileWebSite, &QAction::triggered, &frame,
+                     [] { WebPages::OpenWebPage(WebPages::ProductPage(), false); });
+    QObject::connect(frame.menuFileHelp, &QAction::triggered, &frame,
+                     [] { WebPages::OpenWebPage(WebPages::HelpPage(-1), false); });
     QObject::connect(frame.menuFileExit, &QAction::triggered, &frame,
                      [] { shellServices().ExitProgram(); });
 }
