@@ -96,11 +96,12 @@ void keepAside(const QList<QByteArray>& lines)
     AtomicFile::write(keptAsideFile(), kept + added);
 }
 
-// The names in the ads folder (folders and files, no hidden entries, no links).
+// The names in the ads folder (folders and files, no links). Names beginning with "." are
+// listed too: a record may name one, though such a folder is never adopted (it is hidden).
 QStringList adsFolderEntries(const QString& root)
 {
-    QStringList names =
-        FileHelpers::ListFiles(root + QStringLiteral("/*.*"), FileHelpers::ATTR_DIRECTORY);
+    QStringList names = FileHelpers::ListFiles(
+        root + QStringLiteral("/*.*"), FileHelpers::ATTR_DIRECTORY | FileHelpers::ATTR_HIDDEN);
     names.removeAll(QString());
     names.removeAll(QStringLiteral("."));
     names.removeAll(QStringLiteral(".."));
@@ -258,7 +259,7 @@ void LoadOwnListings()
     }
 
     for (const QString& entry : entries) {
-        if (claimed.contains(entry))
+        if (claimed.contains(entry) || entry.startsWith(QLatin1Char('.')))
             continue;
         // A name the code page cannot hold would not survive the next save: its record
         // would never find the folder again.

@@ -179,6 +179,17 @@ TEST_F(OwnListingsStore, LoadKeepsWhatItCannotReadAndAdoptsFolders)
     EXPECT_EQ(TestFiles::read(dataFile("listings.bak")), saved);
 }
 
+TEST_F(OwnListingsStore, TitleBeginningWithADotKeepsItsFolder)
+{
+    makeAdFolders({".NET book", ".cache"});
+    TestFiles::write(
+        dataFile("listings.dat"),
+        "\"\",\"\",\"\",\"\",\"\",,\"\",#FALSE#,0,\"\",\"\",\".NET book\",#TRUE#,\"\"\r\n");
+    LoadOwnListings();
+    // The record finds its folder; a hidden folder without a record is not taken in.
+    EXPECT_EQ(titles(), QStringList{".NET book"});
+}
+
 TEST_F(OwnListingsStore, StatusTextsSayWhatTheLoadMet)
 {
     makeAdFolders({"Table"});
