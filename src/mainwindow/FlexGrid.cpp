@@ -463,10 +463,42 @@ void FlexGrid::Sort(int kind, bool customDescending)
 {
     if (kind == SortNone || rowCount() < 2 || m_col < 0 || m_col >= columnCount())
         return;
+    if (kind == SortCustom && m_compare) {
+        sortByComparison(customDescending);
+        return;
+    }
     const bool descending = kind == SortGenericDescending || kind == SortNumericDescending ||
                             kind == SortStringNoCaseDescending || kind == SortStringDescending ||
                             (kind == SortCustom && customDescending);
     sortColumn(kind, descending);
+}
+
+void FlexGrid::sortByComparison(bool descending)
+{
+    QList<int> order;
+    for (int row = 1; row < Rows(); ++row)
+        order.append(row);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        int result = m_compare(a, b);
+        if (result == 0) {
+            result = compareValues(CellValue(a, m_col), CellValue(b, m_col));
+            if (descending)
+                result = -result;
+        }
+        return result < 0;
+    });
+    ++m_quiet;
+    QList<QList<QTableWidgetItem*>> rows;
+    for (int row : order) {
+        QList<QTableWidgetItem*> cells;
+        for (int col = 0; col < columnCount(); ++col)
+            cells.append(takeItem(row - 1, col));
+        rows.append(cells);
+    }
+    for (int tableRow = 0; tableRow < rows.size(); ++tableRow)
+        for (int col = 0; col < columnCount(); ++col)
+            setItem(tableRow, col, rows.at(tableRow).at(col));
+    --m_quiet;
 }
 
 void FlexGrid::sortColumn(int kind, bool descending)

@@ -57,6 +57,10 @@ public:
     // does not read as a value (such cells come before every value).
     using ValueReader = std::function<std::optional<double>(const QString& text)>;
 
+    // A grid's own comparison of two data rows (grid rows, from 1) by the current column, for
+    // the custom kind: negative when the first comes first, 0 when equal, positive else.
+    using RowComparison = std::function<int(int row1, int row2)>;
+
     // A grid of `cols` columns holding the header row and one empty data row.
     explicit FlexGrid(const QString& name, int cols, QWidget* parent = nullptr);
 
@@ -94,6 +98,9 @@ public:
     void setCellValue(int row, int col, std::optional<double> value);
     // Reads the values of a column's cells from their texts whenever a text is set.
     void setValueReader(int col, ValueReader reader);
+    // Makes the custom kind ask this comparison first; rows it calls equal are ordered by
+    // their values. Its result already follows the sort's direction.
+    void setCustomComparison(RowComparison comparison) { m_compare = std::move(comparison); }
 
     int32_t RowData(int row) const;
     void setRowData(int row, int32_t value);
@@ -153,9 +160,11 @@ private:
     void onUserCurrentChanged(int currentRow, int currentColumn);
     void onHeaderPressed(int col);
     void sortColumn(int kind, bool descending);
+    void sortByComparison(bool descending);
 
     QList<int> m_alignments;
     QList<ValueReader> m_readers;
+    RowComparison m_compare;
     QString m_tag;
     int m_row = 1;
     int m_col = 0;

@@ -4,6 +4,7 @@
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridValues.h"
 #include "mainwindow/MainWindowGlobals.h"
+#include "mainwindow/OwnAdsServices.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -312,6 +313,13 @@ void InitGrids(const MainGrids& grids)
     SetSearchGridHeaders(*grids.listsrchhist);
     SetOwnGridHeaders(*grids.listActiveAds);
     SetOwnGridHeaders(*grids.listInactiveAds);
+    // The Sell grids' price and date columns are compared by the own-ads side.
+    for (FlexGrid* grid : {grids.listActiveAds, grids.listInactiveAds}) {
+        grid->setCustomComparison([grid](int row1, int row2) {
+            const auto& compare = ownAdsServices().CompareSellRows;
+            return compare ? compare(grid, row1, row2, grid->Col()) : 0;
+        });
+    }
     SetTransferGridHeaders(*grids.listDownloads);
     SetTransferGridHeaders(*grids.listUploads);
 

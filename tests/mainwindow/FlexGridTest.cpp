@@ -197,3 +197,31 @@ TEST(FlexGrid, WidthsAreSavedAndRestoredOnlyWhenTheCountMatches)
     EXPECT_FALSE(GridConventions::LoadGridWidths(shorter, QStringLiteral("fg1")));
     EXPECT_FALSE(GridConventions::LoadGridWidths(shorter, QStringLiteral("fg9")));
 }
+
+TEST(FlexGrid, AGridsOwnComparisonOrdersTheCustomKindAndValuesBreakItsTies)
+{
+    FlexGrid grid(QStringLiteral("listActiveAds"), 12);
+    GridConventions::SetCustomValueReaders(grid);
+    const QStringList titles{"b", "a", "c", "d"};
+    const QStringList prices{"5.00 x", "5.00 x", "1.00 x", "9.00 x"};
+    for (int i = 0; i < titles.size(); ++i) {
+        QStringList cells(12);
+        cells[0] = titles.at(i);
+        cells[5] = prices.at(i);
+        grid.AddItem(cells);
+        grid.setRowData(grid.Rows() - 1, i);
+    }
+    grid.RemoveItem(1);
+    // The owner's comparison: titles "a" and "b" are equal to it, "c" last.
+    grid.setCustomComparison([&grid](int row1, int row2) {
+        auto rank = [&grid](int row) {
+            return grid.TextMatrix(row, 0) == QLatin1String("c") ? 1 : 0;
+        };
+        return rank(row1) - rank(row2);
+    });
+    grid.setCol(5);
+    grid.Sort(FlexGrid::SortCustom, false);
+    EXPECT_EQ(column(grid, 0), (QStringList{"b", "a", "d", "c"}));
+    EXPECT_EQ(grid.RowData(4), 2);
+    EXPECT_EQ(grid.TextMatrix(4, 5), QStringLiteral("1.00 x"));
+}
