@@ -90,6 +90,10 @@ inline constexpr char WebHelpGeneralPage[] = "2[hUF_`<VZnQV]h8F^d5FC";
 inline constexpr char WebBugReportPage[] = "2[2U6]bUGX?IGInaGYm1";
 inline constexpr char WebProductPage[] = "2_0I6[4U6\\d8F^d5FC";
 inline constexpr char PlaceholderMovie[] = "CM6T3M5LCL6DTM0@CL0@CL7`CL0@CM9HCL0@CL0HSM8@CL0@CP3@SL0@CM3@cPEMTMIQCN4@CL0@CL0@";
+inline constexpr char WebTestHost[] = "GY5MGInIV\\:YVZn8V]hEV_`1VA";
+inline constexpr char WebTestFolder[] = "2[fegX5]VXl12C";
+inline constexpr char WebTestPage[] = "GX?IG]dU7\\d8F^d5FC";
+inline constexpr char DownloadViewPage[] = "2[i9FY5ab[8QV[L";
 
 struct Entry
 {
@@ -181,6 +185,10 @@ inline constexpr Entry All[] = {
     {"WebBugReportPage", WebBugReportPage},
     {"WebProductPage", WebProductPage},
     {"PlaceholderMovie", PlaceholderMovie},
+    {"WebTestHost", WebTestHost},
+    {"WebTestFolder", WebTestFolder},
+    {"WebTestPage", WebTestPage},
+    {"DownloadViewPage", DownloadViewPage},
 };
 
 } // namespace Literals

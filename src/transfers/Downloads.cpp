@@ -3,6 +3,7 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/GuardedPath.h"
+#include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
@@ -15,7 +16,10 @@
 namespace {
 
 // What the viewing target of a download names: the ad's page in its listing folder.
-const QString kViewPage = QStringLiteral("/index.html");
+QString viewPage()
+{
+    return TextUtils::PlainText(Literals::DownloadViewPage);
+}
 
 QString userAndListing(const TransferRecord& record)
 {
@@ -146,7 +150,7 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
     download->setRemoteport(quint16(record.PeerPort.trimmed().toUShort()));
     download->setLocalport(0);
     if (viewAfter)
-        download->setViewAfterDownload(*folder + kViewPage);
+        download->setViewAfterDownload(*folder + viewPage());
     download->setRemoteFolder(record.Title.trimmed() + QLatin1Char('\\'));
     download->setLocalPath(*folder + QLatin1Char('/'));
     download->setBufferSize(256);

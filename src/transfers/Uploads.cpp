@@ -163,12 +163,18 @@ void TransferManager::oListener1_Connected()
     if (LocallyQueued() && !MakeRoomForUpload())
         upload->Queue().waitForFinished();
     if (!CallSucceeded(upload->Upload()) && uploads_.Has(index)) {
-        // The connection is lost, but the next peer still finds a listener.
-        uploads_.At(index).Finished = true;
-        uploads_.At(index).Key.clear();
-        uploadsGrid_.SetTextMatrix(uploads_.At(index).Row, ColProgress,
-                                   QStringLiteral("Cancelled."));
-        dropUploadObject(key);
+        // A peer that left before it was served ends as the monitor would end it; any other
+        // failure ends the upload. Either way the next peer still finds a listener.
+        const ComponentSnapshot s = TakeSnapshot(*upload);
+        if (s.valid && s.ReadyToClose != 0 && uploads_.Has(index)) {
+            endUpload(index, s);
+        } else if (uploads_.Has(index)) {
+            uploads_.At(index).Finished = true;
+            uploads_.At(index).Key.clear();
+            uploadsGrid_.SetTextMatrix(uploads_.At(index).Row, ColProgress,
+                                       QStringLiteral("Cancelled."));
+            dropUploadObject(key);
+        }
     }
     CreateListener();
     Listen1();

@@ -1,5 +1,7 @@
 #include "FakeWebServer.h"
 
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
 #include "server/ReferenceData.h"
 #include "server/WebLiterals.h"
 
@@ -117,6 +119,10 @@ void FakeWebServer::serveMarketplace(const QByteArray& serverHost, quint16 serve
             "\"Ontario\",2,\"ON\"\r\n\"Quebec\",2,\"QC\"\r\n");
     setFile(folder + WebLiterals::countriesFile().toLatin1(),
             "\"United States\",1\r\n\"Canada\",2\r\n");
+    // The web form of the reachability test, where the client asks for it.
+    setReachabilityPage((TextUtils::PlainText(Literals::WebTestFolder) +
+                         TextUtils::PlainText(Literals::WebTestPage))
+                            .toLatin1());
 }
 
 void FakeWebServer::setBehaviour(Behaviour behaviour, const QByteArray& path, int times)

@@ -8,6 +8,7 @@
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
 #include "peer/EndToEndBus.h"
+#include "platform/Questions.h"
 #include "platform/Wait.h"
 #include "server/ScopedSettingsFolder.h"
 #include "server/ServerGlobals.h"
@@ -85,6 +86,8 @@ protected:
         return row;
     }
 
+    // No question may wait for a person: unscripted ones are answered "No".
+    Questions::ScriptedAnswers unattended{{}, Questions::No};
     ScopedSettingsFolder settings;
     ScopedProgramFolder programFolder;
     EndToEndBus bus;
