@@ -954,6 +954,8 @@ const MainLayout::Result& MainForm::lastLayout() const
 
 void MainForm::LayoutMainWindow()
 {
+    if (m_subWindow && !m_subWindow->isMaximized())
+        m_subWindow->showMaximized();
     MainLayout::Input input;
     const QSize frame = layoutFrameSize();
     input.frameWidth = frame.width();

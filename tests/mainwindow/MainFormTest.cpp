@@ -6,6 +6,7 @@
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/TransferServices.h"
 #include "platform/Questions.h"
+#include "platform/ShellOpen.h"
 #include "server/RequestQueue.h"
 #include "server/ScopedSettingsFolder.h"
 #include "support/ScopedProgramFolder.h"
@@ -189,4 +190,28 @@ TEST_F(MainFormTest, FirewallTestRefusesWhileTransfersRunAndQueuesOnlyOnAChange)
     form.menuFirewallTest_Click(); // unreachable before and after: nothing queued
     EXPECT_EQ(tests, 1);
     EXPECT_TRUE(RequestQueue::queueState().RequestQueueEntries.isEmpty());
+}
+
+TEST_F(MainFormTest, HelpMenuPagesFollowTheTabAndCarryTheVersion)
+{
+    MainForm form;
+    QStringList addresses;
+    ownAdsServices().WriteFramePage = [&](const QString& text, const QString&, FramePageKind) {
+        addresses.append(text);
+    };
+    ownAdsServices().CurrentPageFile = [] { return QStringLiteral("/tmp/index1.html"); };
+    ShellOpen::Recorder recorder;
+    form.ShowTab(2);
+    form.menuHelpF1->trigger();
+    form.menuReportBug->trigger();
+    form.menuAbout->trigger();
+    ASSERT_EQ(addresses.size(), 3);
+    EXPECT_TRUE(addresses.at(0).endsWith(QStringLiteral("/help/sell.html")));
+    EXPECT_TRUE(addresses.at(1).contains(QStringLiteral("/bugreport.html?")));
+    EXPECT_TRUE(addresses.at(2).contains(QStringLiteral("/product.html?")));
+    EXPECT_EQ(recorder.opened().size(), 3);
+    // The Browser command opens the page written last and keeps the tab's button pressed.
+    form.menuWindowBrowser->trigger();
+    EXPECT_EQ(recorder.opened().size(), 4);
+    EXPECT_TRUE(form.toolSell->isChecked());
 }
