@@ -29,9 +29,11 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -194,4 +196,36 @@ TEST(MainFormStart, IdleIntervalStoredAsTheCapsMarker)
     EXPECT_EQ(StartIdleInterval(-1, 45), 45);
     EXPECT_EQ(StartIdleInterval(-7, 45), 45);
     EXPECT_EQ(StartIdleInterval(20, 45), 20);
+}
+
+TEST_F(MainFormStartTest, HiddenStartWaitsUntilTheWindowIsOpenedOrTheTimeIsUp)
+{
+    WebServerAddress::use(web.port());
+    shellGlobals().StartInTray = true;
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    // The activation's wait pumps events: the user opens the window from inside it.
+    bool hiddenWhileWaiting = false;
+    QTimer::singleShot(500, frame.get(), [&] {
+        hiddenWhileWaiting = mainFormState().Activating && !frame->isVisible() &&
+                             !mainFormState().FirstActivationDone;
+        frame->menuFileRestore_Click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_TRUE(hiddenWhileWaiting);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_LT(clock.elapsed(), 50000); // the wait ended when the window was opened
+}
+
+TEST_F(MainFormStartTest, HiddenStartNobodyOpensGoesOnHidden)
+{
+    WebServerAddress::use(web.port());
+    shellGlobals().StartInTray = true;
+    mainFormState().HiddenStartWaitSeconds = 1;
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_FALSE(frame->isVisible());
 }

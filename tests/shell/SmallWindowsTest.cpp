@@ -42,6 +42,10 @@ TEST(CornerPopup, ShowsAtItsSizeAndHidesOnAClick)
     CornerPopup* popup = cornerPopup();
     popup->show();
     EXPECT_EQ(popup->size(), QSize(TwipsToPixelsX(3000), TwipsToPixelsY(4500)));
+    const QImage shot = popup->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const QByteArray dir = qgetenv("BAZVIN_SCREENSHOTS"); !dir.isEmpty())
+        shot.save(QDir(QString::fromLocal8Bit(dir)).filePath("CornerPopup.png"));
     QTest::mouseClick(popup, Qt::LeftButton);
     EXPECT_FALSE(popup->isVisible());
     popup->show();
