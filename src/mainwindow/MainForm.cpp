@@ -523,9 +523,9 @@ void MainForm::buildSearchTab(QWidget* tab)
     optCommercial = named(new QRadioButton(fraSellerType), "optCommercial");
     optPrivate = named(new QRadioButton(fraSellerType), "optPrivate");
     optBoth = named(new QRadioButton(fraSellerType), "optBoth");
-    placeTwips(optCommercial, 60, 260, 1150, 270);
-    placeTwips(optPrivate, 60, 560, 1150, 270);
-    placeTwips(optBoth, 60, 860, 1150, 270);
+    placeTwips(optCommercial, 40, 260, 1185, 270);
+    placeTwips(optPrivate, 40, 560, 1185, 270);
+    placeTwips(optBoth, 40, 860, 1185, 270);
     optBoth->setChecked(true);
 
     lblSearchResults = plainLabel(tab, "lblSearchResults");

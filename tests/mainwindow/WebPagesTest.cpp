@@ -134,3 +134,39 @@ TEST_F(WebPagesTest, ToolbarPageGetsThePalettesColours)
     EXPECT_TRUE(path.endsWith(QStringLiteral("/common/toolbar.html")));
     EXPECT_EQ(colours, (QStringList{"#ECE9D8", "#FFFFF1", "#FFFFFF", "#0A0B0C", "#000000"}));
 }
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+TEST_F(WebPagesTest, ABannerClaimingAHugeImageIsNeverDecoded)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // The header chunk (its type at 12, data 16..28, checksum 29..32) made to claim
+    // 60000 x 60000 pixels, with a correct checksum.
+    const QByteArray huge = QByteArray::fromHex("0000EA600000EA60");
+    png.replace(16, 8, huge);
+    const quint32 crc = crc32(png.mid(12, 17));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    FlashMovie flash(QStringLiteral("ShockwaveFlash1"));
+    flash.setMovieData(QStringLiteral("http://banners/bz2.swf"), png);
+    EXPECT_TRUE(flash.image().isNull());
+    EXPECT_EQ(flash.colour(), flash.palette().color(QPalette::Button));
+}

@@ -1,5 +1,6 @@
 // Renders the main window's four tabs, filled with a few rows each, into PNG files.
 
+#include "mainwindow/FlashMovie.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridValues.h"
 #include "mainwindow/Hints.h"
@@ -11,12 +12,14 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 
 namespace {
@@ -80,6 +83,26 @@ void fillGrids(MainForm& form)
     form.listDownloads->RemoveItem(1);
 }
 
+// A banner as the banner server would send it: an image of 468 x 60 pixels.
+QByteArray bannerImage()
+{
+    QImage image(468, 60, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 468, 0);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(120, 190, 240));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.drawText(image.rect(), Qt::AlignCenter,
+                     QStringLiteral("Banner: an image, never a program"));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 TEST(MainWindowScreenshots, EachTab)
@@ -105,7 +128,11 @@ TEST(MainWindowScreenshots, EachTab)
     auto* form = new MainForm;
     form->attachTo(workspace, frame.menuBar(), frame.statusBar());
     form->fillPickers();
+    form->cboCountry->setCurrentIndex(0);
+    form->cboCategory1->setCurrentIndex(0);
     fillGrids(*form);
+    form->ShockwaveFlash1->setMovieData(QStringLiteral("http://banners.example/bz0.swf"),
+                                        bannerImage());
     frame.show();
     form->menuHints_Click();
 
