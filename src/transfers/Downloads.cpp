@@ -70,7 +70,7 @@ void TransferManager::failDownloadStart(int index, bool isNew)
     }
     record.Queued = false;
     record.Finished = true;
-    downloadsGrid_.SetTextMatrix(record.Row, ColProgress, QStringLiteral("Cancelled."));
+    downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Cancelled."));
 }
 
 void TransferManager::DownloadListing(const ResultContact& contact, bool view, const ResultRow& row,
@@ -89,10 +89,10 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
     } else if (!downloads_.Has(index)) {
         return;
     }
-    timerTraffic_.start();
+    timer_->start();
 
     auto fillNew = [&](TransferRecord& record) {
-        record.Row = AddConnectingRow(downloadsGrid_);
+        record.Row = AddConnectingRow(*downloadsGrid_);
         record.User = contact.UserName;
         record.Title = contact.Title;
         record.Listing = row;
@@ -107,9 +107,9 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
             fillNew(record);
         record.Queued = true;
         record.Deadline = 0;
-        downloadsGrid_.SetTextMatrix(record.Row, ColUser, record.User);
-        downloadsGrid_.SetTextMatrix(record.Row, ColTitle, record.Title);
-        downloadsGrid_.SetTextMatrix(record.Row, ColProgress, QStringLiteral("Locally Queued"));
+        downloadsGrid_->SetTextMatrix(record.Row, ColUser, record.User);
+        downloadsGrid_->SetTextMatrix(record.Row, ColTitle, record.Title);
+        downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Locally Queued"));
         return;
     }
 
@@ -166,7 +166,7 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
 {
     if (hooks_.TrayMenuShown() || !downloads_.Has(index))
         return;
-    const int selected = downloadsGrid_.SelectionEndRow();
+    const int selected = downloadsGrid_->SelectionEndRow();
     BazvinDownloadProxy* object = DownloadObject(key);
     if (!object)
         return;
@@ -175,15 +175,15 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
         return;
     TransferRecord& record = downloads_.At(index);
     const int row = record.Row;
-    downloadsGrid_.SetTextMatrix(row, ColUser, record.User);
-    downloadsGrid_.SetTextMatrix(row, ColTitle, record.Title);
+    downloadsGrid_->SetTextMatrix(row, ColUser, record.User);
+    downloadsGrid_->SetTextMatrix(row, ColTitle, record.Title);
     if (record.IsChat) {
-        downloadsGrid_.SetTextMatrix(row, ColFile, QStringLiteral("Chat"));
-        downloadsGrid_.SetTextMatrix(row, ColBytes, QStringLiteral(" "));
+        downloadsGrid_->SetTextMatrix(row, ColFile, QStringLiteral("Chat"));
+        downloadsGrid_->SetTextMatrix(row, ColBytes, QStringLiteral(" "));
     } else {
-        fillFileCells(downloadsGrid_, row, s);
+        fillFileCells(*downloadsGrid_, row, s);
     }
-    refreshDetails(record, downloadsGrid_, s);
+    refreshDetails(record, *downloadsGrid_, s);
 
     if (s.ReadyToClose == 0) {
         if (s.FileProgressBytes != record.LastProgress) {
@@ -195,10 +195,10 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
             if (record.IsChat)
                 hooks_.ChatRequestTimedOut();
         }
-        const int width = downloadsGrid_.ColumnWidth(ColProgress);
-        downloadsGrid_.SetCellPicture(row, ColProgress,
-                                      DrawProgress(s.FolderProgressBytes, s.FolderLengthBytes,
-                                                   s.FileProgressBytes, s.FileLengthBytes, width));
+        const int width = downloadsGrid_->ColumnWidth(ColProgress);
+        downloadsGrid_->SetCellPicture(row, ColProgress,
+                                       DrawProgress(s.FolderProgressBytes, s.FolderLengthBytes,
+                                                    s.FileProgressBytes, s.FileLengthBytes, width));
         ProgressColours colours;
         colours.back = QPalette().color(QPalette::Window);
         colours.first = QColor(0, 0, 255);
@@ -209,14 +209,14 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
     } else {
         endDownload(index, s);
     }
-    downloadsGrid_.SelectRow(selected);
+    downloadsGrid_->SelectRow(selected);
 }
 
 void TransferManager::endDownload(int index, const ComponentSnapshot& s)
 {
     TransferRecord& record = downloads_.At(index);
     const QString key = record.Key;
-    downloadsGrid_.SetCellPicture(record.Row, ColProgress, QImage());
+    downloadsGrid_->SetCellPicture(record.Row, ColProgress, QImage());
     statusProgress_ = QImage();
     record.Key.clear();
 
@@ -249,7 +249,7 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
     }
     const ResultRow listing = record.Listing;
     const bool completed = cell == QStringLiteral("Completed.");
-    downloadsGrid_.SetTextMatrix(record.Row, ColProgress, cell);
+    downloadsGrid_->SetTextMatrix(record.Row, ColProgress, cell);
     ShowStatus(status + userAndListing(record));
     record.Finished = true;
     if (completed && !record.IsChat && !TextUtils::IsBlank(listing.Title))
@@ -261,12 +261,12 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
 void TransferManager::CancelDownload(int& index)
 {
     if (index == -1)
-        index = DownloadArrayIndex(downloadsGrid_.CurrentRow());
+        index = DownloadRecordOfRow(downloadsGrid_->CurrentRow());
     if (!downloads_.Has(index))
         return;
     TransferRecord& record = downloads_.At(index);
     if (record.Queued) {
-        downloadsGrid_.SetTextMatrix(record.Row, ColProgress, QStringLiteral("Cancelled."));
+        downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Cancelled."));
         record.Queued = false;
         record.Finished = true;
         return;

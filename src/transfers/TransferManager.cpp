@@ -38,17 +38,30 @@ TransferHooks defaultHooks()
 
 TransferManager::TransferManager(const QDBusConnection& bus, TransferGrid& downloadsGrid,
                                  TransferGrid& uploadsGrid, QObject* parent)
-    : QObject(parent), factory_(bus), downloadsGrid_(downloadsGrid), uploadsGrid_(uploadsGrid),
+    : QObject(parent), factory_(bus), downloadsGrid_(&downloadsGrid), uploadsGrid_(&uploadsGrid),
       hooks_(defaultHooks()), clock_(steadyMs)
 {
-    timerTraffic_.setInterval(1000);
-    connect(&timerTraffic_, &QTimer::timeout, this, &TransferManager::MonitorTransfers);
-    timerTraffic_.start();
+    ownTimer_.setInterval(1000);
+    connect(&ownTimer_, &QTimer::timeout, this, &TransferManager::MonitorTransfers);
+    ownTimer_.start();
+}
+
+void TransferManager::SetGrids(TransferGrid& downloadsGrid, TransferGrid& uploadsGrid)
+{
+    downloadsGrid_ = &downloadsGrid;
+    uploadsGrid_ = &uploadsGrid;
+}
+
+void TransferManager::AdoptTimer(QTimer* timer)
+{
+    ownTimer_.stop();
+    timer_ = timer ? timer : &ownTimer_;
+    timer_->start();
 }
 
 TransferManager::~TransferManager()
 {
-    timerTraffic_.stop();
+    ownTimer_.stop();
     for (auto& [key, object] : uploadObjects_) {
         object->UnloadMe().waitForFinished();
         ReleaseObject(object);
@@ -182,7 +195,7 @@ void TransferManager::MonitorTransfers()
         TransferRecord& record = downloads_.At(i);
         if (record.Queued && deadlinePassed(record)) {
             record.Queued = false;
-            downloadsGrid_.SetTextMatrix(record.Row, ColProgress, QString());
+            downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QString());
             RestartQueuedDownload(i);
         }
     }

@@ -6,10 +6,10 @@
 // the user-interface thread; the grids and the neighbours' services are handed in, so the
 // manager runs (and is tested) without any window.
 
+#include "mainwindow/TransferServices.h"
 #include "server/OwnListing.h"
 #include "transfers/ComponentObjects.h"
 #include "transfers/ProgressPicture.h"
-#include "transfers/ResultRow.h"
 #include "transfers/TransferGrid.h"
 #include "transfers/TransferTable.h"
 
@@ -73,8 +73,14 @@ public:
     // --- Tables ---
     TransferTable& DownloadTable() { return downloads_; }
     TransferTable& UploadTable() { return uploads_; }
-    TransferGrid& DownloadsGrid() { return downloadsGrid_; }
-    TransferGrid& UploadsGrid() { return uploadsGrid_; }
+    TransferGrid& DownloadsGrid() { return *downloadsGrid_; }
+    TransferGrid& UploadsGrid() { return *uploadsGrid_; }
+    // Puts the transfers' rows into these grids from now on (the main window's, once it has
+    // loaded; no transfer has run before).
+    void SetGrids(TransferGrid& downloadsGrid, TransferGrid& uploadsGrid);
+    // Ticks with the main window's monitor timer instead of the manager's own: the window's
+    // timer runs MonitorTransfers; the manager only switches it on and off.
+    void AdoptTimer(QTimer* timer);
     int DownloadArrayIndex(int row, int16_t direction = kDownloadDirection) const;
     int UploadArrayIndex(int row, int16_t direction = kUploadDirection) const;
     void RemoveDownloadRecord(int index) { downloads_.Remove(index); }
@@ -118,9 +124,21 @@ public:
     // The configured listening port; 12000 when unset or not a port.
     static quint16 ListenPortSetting();
 
+    // --- Traffic tab ---
+    // Removes the ended transfers with their rows ("Clear Finished"); the records that stay
+    // get their new row numbers. A row without a record goes without touching any record.
+    void ClearFinishedDownloads();
+    void ClearFinishedUploads();
+    // The record of a grid row; kNoRecord for the header, the blank row or a row without one.
+    int DownloadRecordOfRow(int row) const;
+    int UploadRecordOfRow(int row) const;
+    // A download record that runs or waits, an upload record that runs.
+    bool DownloadRunningOrQueued(int index) const;
+    bool UploadRunning(int index) const;
+
     // --- Monitor ---
     void MonitorTransfers();
-    QTimer& TimerTraffic() { return timerTraffic_; }
+    QTimer& TimerTraffic() { return *timer_; }
     const QImage& StatusProgress() const { return statusProgress_; }
 
     // --- Reachability test hand-over ---
@@ -150,8 +168,8 @@ private:
     void watchListener();
 
     ComponentFactory factory_;
-    TransferGrid& downloadsGrid_;
-    TransferGrid& uploadsGrid_;
+    TransferGrid* downloadsGrid_;
+    TransferGrid* uploadsGrid_;
     TransferHooks hooks_;
     std::function<int64_t()> clock_;
     QString sharedRoot_;
@@ -170,6 +188,7 @@ private:
     int16_t relistenTicks_ = 0;
     bool uploadRetryPending_ = false;
     bool refreshingUploads_ = false;
-    QTimer timerTraffic_;
+    QTimer ownTimer_;
+    QTimer* timer_ = &ownTimer_;
     QImage statusProgress_;
 };

@@ -2,7 +2,7 @@
 
 // One transfer shown on the Traffic tab: a download, an outgoing chat request or an upload.
 
-#include "transfers/ResultRow.h"
+#include "mainwindow/TransferServices.h"
 
 #include <cstdint>
 #include <QString>

@@ -154,7 +154,7 @@ void TransferManager::oListener1_Connected()
 
     TransferRecord record;
     record.Direction = kUploadDirection;
-    record.Row = AddConnectingRow(uploadsGrid_);
+    record.Row = AddConnectingRow(*uploadsGrid_);
     record.Deadline = 0;
     record.Key = key;
     record.TestConnection = testConnection;
@@ -171,14 +171,14 @@ void TransferManager::oListener1_Connected()
         } else if (uploads_.Has(index)) {
             uploads_.At(index).Finished = true;
             uploads_.At(index).Key.clear();
-            uploadsGrid_.SetTextMatrix(uploads_.At(index).Row, ColProgress,
-                                       QStringLiteral("Cancelled."));
+            uploadsGrid_->SetTextMatrix(uploads_.At(index).Row, ColProgress,
+                                        QStringLiteral("Cancelled."));
             dropUploadObject(key);
         }
     }
     CreateListener();
     Listen1();
-    timerTraffic_.start();
+    timer_->start();
 }
 
 bool TransferManager::MakeRoomForUpload()
@@ -207,7 +207,7 @@ void TransferManager::UploadTraffic(const QString& key, int index)
 {
     if (hooks_.TrayMenuShown() || !uploads_.Has(index))
         return;
-    const int selected = uploadsGrid_.SelectionEndRow();
+    const int selected = uploadsGrid_->SelectionEndRow();
     BazvinUploadProxy* object = UploadObject(key);
     if (!object)
         return;
@@ -221,7 +221,7 @@ void TransferManager::UploadTraffic(const QString& key, int index)
     if (s.ListenTest && record.Row > 0) {
         // The own machine's probe: its row goes, the record stays hidden while it runs.
         record.Deadline = kNoDeadline;
-        removeGridRow(uploadsGrid_, uploads_, record.Row);
+        removeGridRow(*uploadsGrid_, uploads_, record.Row);
         uploads_.At(index).Row = -1;
     }
     if (uploads_.At(index).Row < 1) {
@@ -237,23 +237,23 @@ void TransferManager::UploadTraffic(const QString& key, int index)
     }
 
     const int row = record.Row;
-    uploadsGrid_.SetTextMatrix(row, ColUser, s.UserName);
-    uploadsGrid_.SetTextMatrix(row, ColTitle, s.listing);
-    fillFileCells(uploadsGrid_, row, s);
-    refreshDetails(record, uploadsGrid_, s);
+    uploadsGrid_->SetTextMatrix(row, ColUser, s.UserName);
+    uploadsGrid_->SetTextMatrix(row, ColTitle, s.listing);
+    fillFileCells(*uploadsGrid_, row, s);
+    refreshDetails(record, *uploadsGrid_, s);
     if (s.ReadyToClose == 0) {
         if (s.FileProgressBytes != record.LastProgress) {
             record.LastProgress = s.FileProgressBytes;
             record.Deadline = 0;
         }
-        uploadsGrid_.SetCellPicture(row, ColProgress,
-                                    DrawProgress(s.FolderProgressBytes, s.FolderLengthBytes,
-                                                 s.FileProgressBytes, s.FileLengthBytes,
-                                                 uploadsGrid_.ColumnWidth(ColProgress)));
+        uploadsGrid_->SetCellPicture(row, ColProgress,
+                                     DrawProgress(s.FolderProgressBytes, s.FolderLengthBytes,
+                                                  s.FileProgressBytes, s.FileLengthBytes,
+                                                  uploadsGrid_->ColumnWidth(ColProgress)));
     } else {
         endUpload(index, s);
     }
-    uploadsGrid_.SelectRow(selected);
+    uploadsGrid_->SelectRow(selected);
 }
 
 void TransferManager::endUpload(int index, const ComponentSnapshot& s)
@@ -261,38 +261,38 @@ void TransferManager::endUpload(int index, const ComponentSnapshot& s)
     TransferRecord& record = uploads_.At(index);
     const QString key = record.Key;
     const int row = record.Row;
-    uploadsGrid_.SetCellPicture(row, ColProgress, QImage());
-    fillFileCells(uploadsGrid_, row, s);
+    uploadsGrid_->SetCellPicture(row, ColProgress, QImage());
+    fillFileCells(*uploadsGrid_, row, s);
     record.Key.clear();
 
     switch (s.ReadyToClose) {
     case EndStatusPeerClosed:
         if (PortTestRunning) {
             for (int col = ColProgress; col <= ColStarted; ++col)
-                uploadsGrid_.SetTextMatrix(row, col, QString());
+                uploadsGrid_->SetTextMatrix(row, col, QString());
             PortTestRunning = false;
         } else {
-            uploadsGrid_.SetTextMatrix(row, ColProgress, QStringLiteral("Remotely Cancelled."));
+            uploadsGrid_->SetTextMatrix(row, ColProgress, QStringLiteral("Remotely Cancelled."));
             ShowStatus(QStringLiteral("Upload Remotely Cancelled. User: ") + userAndListing(s));
         }
         uploads_.Remove(index);
         break;
     case EndStatusAborted:
-        uploadsGrid_.SetTextMatrix(row, ColProgress, QStringLiteral("Cancelled."));
+        uploadsGrid_->SetTextMatrix(row, ColProgress, QStringLiteral("Cancelled."));
         ShowStatus(QStringLiteral("Upload Cancelled. User: ") + userAndListing(s));
         record.Finished = true;
         break;
     case EndStatusBusy:
-        uploadsGrid_.SetTextMatrix(row, ColProgress, QStringLiteral("Queued."));
-        removeGridRow(uploadsGrid_, uploads_, row);
+        uploadsGrid_->SetTextMatrix(row, ColProgress, QStringLiteral("Queued."));
+        removeGridRow(*uploadsGrid_, uploads_, row);
         ShowStatus(QStringLiteral("Upload Queued."));
         uploads_.Remove(index);
         break;
     default:
         // A peer that never gave its name (a test connection) did not fetch anything.
-        if (uploadsGrid_.TextMatrix(row, ColStarted).isEmpty() ||
-            !uploadsGrid_.TextMatrix(row, ColUser).isEmpty()) {
-            uploadsGrid_.SetTextMatrix(row, ColProgress, QStringLiteral("Completed."));
+        if (uploadsGrid_->TextMatrix(row, ColStarted).isEmpty() ||
+            !uploadsGrid_->TextMatrix(row, ColUser).isEmpty()) {
+            uploadsGrid_->SetTextMatrix(row, ColProgress, QStringLiteral("Completed."));
             ShowStatus(QStringLiteral("Upload completed. User: ") + userAndListing(s));
         }
         record.Finished = true;
@@ -304,7 +304,7 @@ void TransferManager::endUpload(int index, const ComponentSnapshot& s)
 void TransferManager::CancelUpload(int& index)
 {
     if (index == -1)
-        index = UploadArrayIndex(uploadsGrid_.CurrentRow());
+        index = UploadRecordOfRow(uploadsGrid_->CurrentRow());
     if (!uploads_.Has(index) || uploads_.At(index).Finished)
         return;
     const QString key = uploads_.At(index).Key;
@@ -353,7 +353,7 @@ void TransferManager::TestConnectionGone()
     for (int i = 0; i < uploads_.Count(); ++i) {
         TransferRecord& record = uploads_.At(i);
         if (record.TestConnection && record.Row > 0) {
-            removeGridRow(uploadsGrid_, uploads_, record.Row);
+            removeGridRow(*uploadsGrid_, uploads_, record.Row);
             return;
         }
     }
