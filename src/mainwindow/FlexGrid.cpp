@@ -374,6 +374,7 @@ void FlexGrid::onHeaderPressed(int col)
 {
     m_mouseRow = 0;
     m_mouseCol = col;
+    ++m_headerPresses;
     emit MouseDown(Qt::LeftButton);
 }
 

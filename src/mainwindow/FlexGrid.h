@@ -86,6 +86,11 @@ public:
     // The cell under the mouse at its last press or move over the grid (row 0: the header).
     int MouseRow() const { return m_mouseRow; }
     int MouseCol() const { return m_mouseCol; }
+    // Counts the presses on the header row, so one press sorts the grid once however many
+    // handlers see it.
+    int headerPresses() const { return m_headerPresses; }
+    int sortedPress() const { return m_sortedPress; }
+    void setSortedPress(int press) { m_sortedPress = press; }
 
     QString TextMatrix(int row, int col) const;
     // Sets the text; a column with a value reader also gets the text's value.
@@ -173,5 +178,7 @@ private:
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     int m_sortingKind = 0;
+    int m_headerPresses = 0;
+    int m_sortedPress = 0;
     int m_quiet = 0; // > 0 while code moves the selection
 };

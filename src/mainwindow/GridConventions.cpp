@@ -227,6 +227,11 @@ int GridSortKind(const QString& gridName, int column, bool descending)
 
 void SortGridByHeader(FlexGrid& grid)
 {
+    // The main window sorts on every header press; an owner's handler that sorts on the
+    // same press too must not turn the ascending sort straight into a descending one.
+    if (grid.MouseRow() == 0 && grid.headerPresses() == grid.sortedPress())
+        return;
+    grid.setSortedPress(grid.headerPresses());
     if (grid.Tag().isEmpty())
         grid.setTag(QStringLiteral("0-1"));
     const auto [previousColumn, previousKind] = readTag(grid.Tag());

@@ -35,7 +35,9 @@ void SaveGridWidths(const FlexGrid& grid, const QString& key);
 int GridSortKind(const QString& gridName, int column, bool descending);
 
 // The header-click sort: ascending first, descending on a second click of the same column,
-// the sort picture moved to the sorted header cell, the state kept in the grid's tag.
+// the sort picture moved to the sorted header cell, the state kept in the grid's tag. The
+// main window runs it on every header press of its six sortable grids; a second call for
+// the same press does nothing.
 void SortGridByHeader(FlexGrid& grid);
 
 // Selects the row of the selection's end, whole, and makes it the current row.

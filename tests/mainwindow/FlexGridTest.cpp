@@ -225,3 +225,13 @@ TEST(FlexGrid, AGridsOwnComparisonOrdersTheCustomKindAndValuesBreakItsTies)
     EXPECT_EQ(grid.RowData(4), 2);
     EXPECT_EQ(grid.TextMatrix(4, 5), QStringLiteral("1.00 x"));
 }
+
+TEST(FlexGrid, OneHeaderPressSortsOnceHoweverManyHandlersSortOnIt)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    fillResults(grid, {{"b", "1 x", ""}, {"a", "2 x", ""}});
+    clickHeader(grid, 0);
+    GridConventions::SortGridByHeader(grid); // a second handler of the same press
+    EXPECT_EQ(grid.Tag(), QStringLiteral("0-5"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"a", "b"}));
+}

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -214,4 +215,15 @@ TEST_F(MainFormTest, HelpMenuPagesFollowTheTabAndCarryTheVersion)
     form.menuWindowBrowser->trigger();
     EXPECT_EQ(recorder.opened().size(), 4);
     EXPECT_TRUE(form.toolSell->isChecked());
+}
+
+TEST_F(MainFormTest, HeaderPressesSortTheListingGridsButNeverTheTrafficGrids)
+{
+    MainForm form;
+    emit form.listResults->horizontalHeader()->sectionPressed(2);
+    EXPECT_EQ(form.listResults->Tag(), QStringLiteral("2-5"));
+    emit form.listActiveAds->horizontalHeader()->sectionPressed(5);
+    EXPECT_EQ(form.listActiveAds->Tag(), QStringLiteral("5-9"));
+    emit form.listDownloads->horizontalHeader()->sectionPressed(1);
+    EXPECT_TRUE(form.listDownloads->Tag().isEmpty());
 }
