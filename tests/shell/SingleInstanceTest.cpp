@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "PrivateBus.h"
+
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDir>
@@ -8,36 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// A session bus of the test's own, so that no other test's instance answers.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (m_daemon.waitForStarted(10000) && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-    QDBusConnection connect(const QString& name)
-    {
-        m_names << name;
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 // Runs the program as a second start and gives its exit code (-1 when it did not end).
 int runSecondStart(const QStringList& arguments, const QString& home, const QString& bus)

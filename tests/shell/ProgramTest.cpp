@@ -1,0 +1,92 @@
+// The program as a user meets it: started against the local marketplace, it logs in and goes
+// online; a second start hands a search link over; SIGTERM takes it offline and ends it with
+// its files complete.
+
+#include "foundation/Credentials.h"
+#include "PrivateBus.h"
+#include "server/protocol.h"
+#include "server/ScopedSettingsFolder.h"
+#include "support/FakeMarketServer.h"
+#include "support/FakeWebServer.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool received(const FakeMarketServer& market, int code, const QByteArray& field = {})
+{
+    for (const FakeMarketServer::Message& message : market.received())
+        if (message.code == code && (field.isEmpty() || message.fields.contains(field)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Program, LogsInTakesAHandedOverSearchAndGoesOfflineOnSigterm)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    ScopedSettingsFolder settings;
+    QTemporaryDir home;
+    QTemporaryDir data;
+    FakeMarketServer market;
+    FakeWebServer web;
+    ASSERT_TRUE(market.start());
+    ASSERT_TRUE(web.start());
+    web.serveMarketplace("127.0.0.1", market.port());
+    market.addUser("buyer", "secret12");
+    Reg::SaveCredentials("buyer", "secret12", "b@example.org");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.insert("BAZVIN_HOME", home.path());
+    env.insert("XDG_DATA_HOME", data.path());
+    env.insert("XDG_CONFIG_HOME", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert("BAZVIN_WEB_HOST", "127.0.0.1");
+    env.insert("BAZVIN_WEB_PORT", QString::number(web.port()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(BAZVIN_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    struct Stop
+    {
+        QProcess& process;
+        ~Stop()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+    } stop{first};
+    // Its start has fetched the reference files (the second start may come before its hook
+    // is in place: the pending search then runs at the end of the first activation).
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(home.filePath("categories.dat")); }, 60000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(BAZVIN_PROGRAM), {"bazvin:Search?user=seller%0D%0A"});
+    ASSERT_TRUE(second.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    // The running instance runs the search with the link's user, its line breaks dropped.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return received(market, protocol::MsgSearch, "seller"); }, 60000));
+    EXPECT_FALSE(QFile::exists(home.filePath("srchtemp.txt")));
+
+    first.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(home.filePath("temp.txt")));
+    EXPECT_TRUE(QFile::exists(home.filePath("listings.dat")));
+}
