@@ -18,6 +18,7 @@
 #include "server/RequestQueue.h"
 #include "server/ServerNeighbours.h"
 
+#include <array>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -89,6 +90,20 @@ void setHint(QWidget* widget, const char* section, const char* key)
     widget->setProperty("hintKey", QString::fromLatin1(key));
 }
 
+QPushButton* hintedButton(QWidget* tab, const char* name, const char* section, const char* key)
+{
+    auto* button = named(new QPushButton(tab), name);
+    setHint(button, section, key);
+    return button;
+}
+
+FlexGrid* hintedGrid(QWidget* tab, const char* name, int cols, const char* section, const char* key)
+{
+    auto* grid = new FlexGrid(QString::fromLatin1(name), cols, tab);
+    setHint(grid, section, key);
+    return grid;
+}
+
 QLabel* plainLabel(QWidget* parent, const char* name)
 {
     auto* label = named(new QLabel(parent), name);
@@ -102,6 +117,45 @@ QComboBox* picker(QWidget* parent, const char* name)
     combo->setEditable(false);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return combo;
+}
+
+// The three rows of a location frame: country and state pickers and the city box, each
+// after its label.
+struct LocationControls
+{
+    QLabel* countryLabel;
+    QComboBox* country;
+    QLabel* stateLabel;
+    QComboBox* state;
+    QLabel* cityLabel;
+    QLineEdit* city;
+};
+
+struct LocationPlaces
+{
+    int fieldLeft;
+    int fieldWidth;
+    int firstTop;
+    int rowStep;
+};
+
+LocationControls buildLocationRows(QGroupBox* frame, const std::array<const char*, 6>& names,
+                                   const LocationPlaces& places)
+{
+    LocationControls controls{};
+    QLabel** labels[] = {&controls.countryLabel, &controls.stateLabel, &controls.cityLabel};
+    for (int row = 0; row < 3; ++row) {
+        const int top = places.firstTop + row * places.rowStep;
+        *labels[row] = plainLabel(frame, names[2 * row]);
+        placeTwips(*labels[row], 120, top + 40, places.fieldLeft - 140, 255);
+        QWidget* field = row < 2 ? static_cast<QWidget*>(picker(frame, names[2 * row + 1]))
+                                 : named(new QLineEdit(frame), names[2 * row + 1]);
+        placeTwips(field, places.fieldLeft, top, places.fieldWidth, 315);
+    }
+    controls.country = frame->findChild<QComboBox*>(QString::fromLatin1(names[1]));
+    controls.state = frame->findChild<QComboBox*>(QString::fromLatin1(names[3]));
+    controls.city = frame->findChild<QLineEdit*>(QString::fromLatin1(names[5]));
+    return controls;
 }
 
 // The tab buttons' pictures: a simple drawn glyph each, in the palette's text colour.
@@ -465,14 +519,10 @@ void MainForm::SetMainCaptions()
 
 void MainForm::buildSearchTab(QWidget* tab)
 {
-    btnSearch = named(new QPushButton(tab), "btnSearch");
-    setHint(btnSearch, "SEARCH", "SEARCH");
-    btnSaveSearch = named(new QPushButton(tab), "btnSaveSearch");
-    setHint(btnSaveSearch, "SEARCH", "SAVE_SEARCH");
-    btnSaveAd = named(new QPushButton(tab), "btnSaveAd");
-    setHint(btnSaveAd, "SEARCH", "SAVE_AD");
-    btnClearCriteria = named(new QPushButton(tab), "btnClearCriteria");
-    setHint(btnClearCriteria, "SEARCH", "CLEAR_RETURNS");
+    btnSearch = hintedButton(tab, "btnSearch", "SEARCH", "SEARCH");
+    btnSaveSearch = hintedButton(tab, "btnSaveSearch", "SEARCH", "SAVE_SEARCH");
+    btnSaveAd = hintedButton(tab, "btnSaveAd", "SEARCH", "SAVE_AD");
+    btnClearCriteria = hintedButton(tab, "btnClearCriteria", "SEARCH", "CLEAR_RETURNS");
 
     fraCategory = named(new QGroupBox(tab), "fraCategory");
     setHint(fraCategory, "SEARCH", "CATEGORY");
@@ -505,18 +555,15 @@ void MainForm::buildSearchTab(QWidget* tab)
 
     fraLocation = named(new QGroupBox(tab), "fraLocation");
     setHint(fraLocation, "SEARCH", "LOCATION");
-    lblCountry = plainLabel(fraLocation, "lblCountry");
-    placeTwips(lblCountry, 120, 340, 960, 255);
-    cboCountry = picker(fraLocation, "cboCountry");
-    placeTwips(cboCountry, 1080, 300, 1605, 315);
-    lblState = plainLabel(fraLocation, "lblState");
-    placeTwips(lblState, 120, 740, 960, 255);
-    cboState = picker(fraLocation, "cboState");
-    placeTwips(cboState, 1080, 700, 1605, 315);
-    lblCity = plainLabel(fraLocation, "lblCity");
-    placeTwips(lblCity, 120, 1140, 960, 255);
-    txtCity = named(new QLineEdit(fraLocation), "txtCity");
-    placeTwips(txtCity, 1080, 1100, 1605, 315);
+    const LocationControls search = buildLocationRows(
+        fraLocation, {"lblCountry", "cboCountry", "lblState", "cboState", "lblCity", "txtCity"},
+        {1080, 1605, 300, 400});
+    lblCountry = search.countryLabel;
+    cboCountry = search.country;
+    lblState = search.stateLabel;
+    cboState = search.state;
+    lblCity = search.cityLabel;
+    txtCity = search.city;
 
     fraSellerType = named(new QGroupBox(tab), "fraSellerType");
     setHint(fraSellerType, "SEARCH", "SELLER_TYPE");
@@ -529,11 +576,9 @@ void MainForm::buildSearchTab(QWidget* tab)
     optBoth->setChecked(true);
 
     lblSearchResults = plainLabel(tab, "lblSearchResults");
-    listResults = new FlexGrid(QStringLiteral("listResults"), 13, tab);
-    setHint(listResults, "SEARCH", "SEARCH_RESULTS");
+    listResults = hintedGrid(tab, "listResults", 13, "SEARCH", "SEARCH_RESULTS");
     lblCurrentAds = plainLabel(tab, "lblCurrentAds");
-    listDownloaded = new FlexGrid(QStringLiteral("listDownloaded"), 13, tab);
-    setHint(listDownloaded, "SEARCH", "DOWNLOADS");
+    listDownloaded = hintedGrid(tab, "listDownloaded", 13, "SEARCH", "DOWNLOADS");
 }
 
 void MainForm::buildSavedTab(QWidget* tab)
@@ -543,26 +588,19 @@ void MainForm::buildSavedTab(QWidget* tab)
     btnAutomation = named(new QPushButton(tab), "btnAutomation");
     btnAutomation->setIcon(imgAutoOff);
     setHint(btnAutomation, "SAVED", "ENABLE");
-    btnAutomate = named(new QPushButton(tab), "btnAutomate");
-    setHint(btnAutomate, "SAVED", "AUTOMATE");
-    btnSavedSettings = named(new QPushButton(tab), "btnSavedSettings");
-    setHint(btnSavedSettings, "SAVED", "SETTINGS");
+    btnAutomate = hintedButton(tab, "btnAutomate", "SAVED", "AUTOMATE");
+    btnSavedSettings = hintedButton(tab, "btnSavedSettings", "SAVED", "SETTINGS");
     lblSavedSearches = plainLabel(tab, "lblSavedSearches");
-    listsrchhist = new FlexGrid(QStringLiteral("listsrchhist"), 12, tab);
-    setHint(listsrchhist, "SAVED", "SAVED_SEARCHES");
+    listsrchhist = hintedGrid(tab, "listsrchhist", 12, "SAVED", "SAVED_SEARCHES");
     lblSavedAds = plainLabel(tab, "lblSavedAds");
-    listSavedAds = new FlexGrid(QStringLiteral("listSavedAds"), 13, tab);
-    setHint(listSavedAds, "SAVED", "SAVED_DOWNLOADS");
+    listSavedAds = hintedGrid(tab, "listSavedAds", 13, "SAVED", "SAVED_DOWNLOADS");
 }
 
 void MainForm::buildSellTab(QWidget* tab)
 {
-    btnNewAd = named(new QPushButton(tab), "btnNewAd");
-    setHint(btnNewAd, "SELL", "NEW_AD");
-    btnEditListings = named(new QPushButton(tab), "btnEditListings");
-    setHint(btnEditListings, "SELL", "EDIT");
-    btnApplyChanges = named(new QPushButton(tab), "btnApplyChanges");
-    setHint(btnApplyChanges, "SELL", "APPLYCHANGES");
+    btnNewAd = hintedButton(tab, "btnNewAd", "SELL", "NEW_AD");
+    btnEditListings = hintedButton(tab, "btnEditListings", "SELL", "EDIT");
+    btnApplyChanges = hintedButton(tab, "btnApplyChanges", "SELL", "APPLYCHANGES");
 
     fraAdTitle = named(new QGroupBox(tab), "fraAdTitle");
     setHint(fraAdTitle, "SELL", "TITLE");
@@ -598,18 +636,16 @@ void MainForm::buildSellTab(QWidget* tab)
 
     fraAdLocation = named(new QGroupBox(tab), "fraAdLocation");
     setHint(fraAdLocation, "SELL", "LOCATION");
-    lblAdCountry = plainLabel(fraAdLocation, "lblAdCountry");
-    placeTwips(lblAdCountry, 120, 300, 1000, 255);
-    cboAdCountry = picker(fraAdLocation, "cboAdCountry");
-    placeTwips(cboAdCountry, 1140, 260, 2055, 315);
-    lblAdState = plainLabel(fraAdLocation, "lblAdState");
-    placeTwips(lblAdState, 120, 660, 1000, 255);
-    cboAdState = picker(fraAdLocation, "cboAdState");
-    placeTwips(cboAdState, 1140, 620, 2055, 315);
-    lblAdCity = plainLabel(fraAdLocation, "lblAdCity");
-    placeTwips(lblAdCity, 120, 1020, 1000, 255);
-    txtAdCity = named(new QLineEdit(fraAdLocation), "txtAdCity");
-    placeTwips(txtAdCity, 1140, 980, 2055, 315);
+    const LocationControls sell = buildLocationRows(
+        fraAdLocation,
+        {"lblAdCountry", "cboAdCountry", "lblAdState", "cboAdState", "lblAdCity", "txtAdCity"},
+        {1140, 2055, 260, 360});
+    lblAdCountry = sell.countryLabel;
+    cboAdCountry = sell.country;
+    lblAdState = sell.stateLabel;
+    cboAdState = sell.state;
+    lblAdCity = sell.cityLabel;
+    txtAdCity = sell.city;
 
     fraAdSellerType = named(new QGroupBox(tab), "fraAdSellerType");
     setHint(fraAdSellerType, "SELL", "SELLER_TYPE");
@@ -619,27 +655,20 @@ void MainForm::buildSellTab(QWidget* tab)
     placeTwips(optAdPrivate, 60, 600, 1380, 270);
 
     lblActive = plainLabel(tab, "lblActive");
-    listActiveAds = new FlexGrid(QStringLiteral("listActiveAds"), 12, tab);
-    setHint(listActiveAds, "SELL", "ACTIVE");
+    listActiveAds = hintedGrid(tab, "listActiveAds", 12, "SELL", "ACTIVE");
     lblInactive = plainLabel(tab, "lblInactive");
-    listInactiveAds = new FlexGrid(QStringLiteral("listInactiveAds"), 12, tab);
-    setHint(listInactiveAds, "SELL", "INACTIVE");
+    listInactiveAds = hintedGrid(tab, "listInactiveAds", 12, "SELL", "INACTIVE");
 }
 
 void MainForm::buildTrafficTab(QWidget* tab)
 {
-    btnTrafficSettings = named(new QPushButton(tab), "btnTrafficSettings");
-    setHint(btnTrafficSettings, "TRAFFIC", "SETTINGS");
-    btnTrafficCancel = named(new QPushButton(tab), "btnTrafficCancel");
-    setHint(btnTrafficCancel, "TRAFFIC", "CANCEL");
-    btnTrafficClear = named(new QPushButton(tab), "btnTrafficClear");
-    setHint(btnTrafficClear, "TRAFFIC", "CLEAR");
+    btnTrafficSettings = hintedButton(tab, "btnTrafficSettings", "TRAFFIC", "SETTINGS");
+    btnTrafficCancel = hintedButton(tab, "btnTrafficCancel", "TRAFFIC", "CANCEL");
+    btnTrafficClear = hintedButton(tab, "btnTrafficClear", "TRAFFIC", "CLEAR");
     lblDownloads = plainLabel(tab, "lblDownloads");
-    listDownloads = new FlexGrid(QStringLiteral("listDownloads"), 7, tab);
-    setHint(listDownloads, "TRAFFIC", "DOWNLOADS");
+    listDownloads = hintedGrid(tab, "listDownloads", 7, "TRAFFIC", "DOWNLOADS");
     lbl_Upload = plainLabel(tab, "lbl_Upload");
-    listUploads = new FlexGrid(QStringLiteral("listUploads"), 7, tab);
-    setHint(listUploads, "TRAFFIC", "UPLOADS");
+    listUploads = hintedGrid(tab, "listUploads", 7, "TRAFFIC", "UPLOADS");
     txtDetails = named(new QPlainTextEdit(tab), "txtDetails");
     txtDetails->setReadOnly(true);
     txtDetails->hide();
