@@ -25,8 +25,12 @@ void ExitProgram(MDIForm1& frame)
     frame.closeFor(CloseReason::Program);
 }
 
-bool StartNewInstance()
+qint64 StartNewInstance(const QString& program)
 {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   {QStringLiteral("bazvin:SearchWin")}, ProgramFolder::path());
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                   : program,
+                                 {QStringLiteral("bazvin:SearchWin")}, ProgramFolder::path(), &pid))
+        return 0;
+    return pid;
 }

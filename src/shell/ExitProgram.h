@@ -5,6 +5,8 @@
 // restart requested a fresh instance starts once this one has saved its files and given up
 // its bus name (main() does that after the event loop).
 
+#include <QString>
+
 class MDIForm1;
 
 void ExitProgram(MDIForm1& frame);
@@ -13,5 +15,5 @@ void ExitProgram(MDIForm1& frame);
 inline constexpr char kRestartingTitle[] = "Restarting Bazvin...";
 
 // Starts the program again directly (its own path, "bazvin:SearchWin", no shell), in the
-// program folder. False when it could not be started.
-bool StartNewInstance();
+// program folder; its process id, or 0 when it could not be started.
+qint64 StartNewInstance(const QString& program = QString());

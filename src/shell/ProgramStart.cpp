@@ -80,6 +80,13 @@ void FrameLoad(MDIForm1& frame, TrayIcon& tray)
     }
 }
 
+qint64 FinishProgram(QDBusConnection bus, const QString& program)
+{
+    // The new instance must find this one's name free and its files complete.
+    SingleInstance::release(bus);
+    return shellGlobals().RestartRequested ? StartNewInstance(program) : 0;
+}
+
 int RunProgram(const std::function<void()>& installNeighbours)
 {
     const int16_t code = ParseCommandLine(ProgramCommandLine());
@@ -120,10 +127,7 @@ int RunProgram(const std::function<void()>& installNeighbours)
         result = QApplication::exec();
         UnhookMainWindow();
     }
-    // The new instance must find this one's name free and its files complete.
-    SingleInstance::release(bus);
+    FinishProgram(bus);
     delete service;
-    if (shellGlobals().RestartRequested)
-        StartNewInstance();
     return result;
 }

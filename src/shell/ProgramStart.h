@@ -8,6 +8,7 @@
 // program again.
 
 #include <functional>
+#include <QDBusConnection>
 
 class MDIForm1;
 class TrayIcon;
@@ -31,6 +32,11 @@ void FrameLoad(MDIForm1& frame, TrayIcon& tray);
 
 // Brings the frame window to the front, shown maximised (a second start asked for it).
 void ActivateWindow(MDIForm1* frame);
+
+// The end of the program, after its windows have saved and closed: the bus name is given up
+// and then, when asked, the program is started again (it finds the name free and the files
+// complete). The new instance's process id, or 0.
+qint64 FinishProgram(QDBusConnection bus, const QString& program = QString());
 
 // The whole program; `installNeighbours` puts the own-ads, transfers and other services in
 // place once this start is known to be the running instance. Returns the exit code.

@@ -1,9 +1,13 @@
 #include "shell/SingleInstance.h"
 
 #include "PrivateBus.h"
+#include "shell/ProgramStart.h"
+#include "shell/ShellGlobals.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,4 +87,41 @@ TEST(SingleInstance, SecondStartHandsOverItsCodeAndLeavesTheProgramFolderAlone)
               QStringList{"srchtemp.txt"});
 
     SingleInstance::release(bus);
+}
+
+TEST(SingleInstance, RestartStartsTheNewInstanceAfterTheNameIsFree)
+{
+    PrivateBus privateBus;
+    QDBusConnection bus = privateBus.connect("restarting-instance");
+    ASSERT_TRUE(bus.isConnected());
+    InstanceService old([](int) {});
+    ASSERT_EQ(SingleInstance::claim(bus, &old), SingleInstance::Claim::First);
+    QTemporaryDir home;
+    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray previousHome = qgetenv("BAZVIN_HOME");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", privateBus.address().toLatin1());
+    qputenv("BAZVIN_HOME", home.path().toLocal8Bit());
+
+    resetShellGlobals();
+    EXPECT_EQ(FinishProgram(bus, QStringLiteral(BAZVIN_PROGRAM)), 0); // no restart asked
+    ASSERT_EQ(SingleInstance::claim(bus, &old), SingleInstance::Claim::First);
+    shellGlobals().RestartRequested = true;
+    const qint64 pid = FinishProgram(bus, QStringLiteral(BAZVIN_PROGRAM));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+    qputenv("BAZVIN_HOME", previousHome);
+    resetShellGlobals();
+    ASSERT_GT(pid, 0);
+
+    // The new instance owns the name: a later start hands over to it.
+    QDBusConnection watcher = privateBus.connect("watcher");
+    const bool owned = QTest::qWaitFor(
+        [&] {
+            return watcher.interface()->isServiceRegistered(SingleInstance::kServiceName).value();
+        },
+        60000);
+    const uint owner =
+        owned ? watcher.interface()->servicePid(SingleInstance::kServiceName).value() : 0;
+    ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(owned);
+    EXPECT_EQ(owner, uint(pid));
 }
