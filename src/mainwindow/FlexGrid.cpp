@@ -426,11 +426,18 @@ void FlexGrid::AddItem(const QStringList& cells, int index)
         tableRow = index - 1;
     ++m_quiet;
     insertRow(tableRow);
-    fillRow(tableRow);
+    // Each cell is made whole before it enters the table, so the view hears of it once.
+    for (int col = 0; col < columnCount(); ++col) {
+        auto* created = new GridCell;
+        applyAlignment(created, col);
+        if (col < cells.size()) {
+            created->setText(cells.at(col));
+            if (m_readers.at(col))
+                created->value = m_readers.at(col)(cells.at(col));
+        }
+        setItem(tableRow, col, created);
+    }
     --m_quiet;
-    const int cols = std::min<int>(cells.size(), columnCount());
-    for (int col = 0; col < cols; ++col)
-        setTextMatrix(tableRow + 1, col, cells.at(col));
 }
 
 void FlexGrid::RemoveItem(int row)

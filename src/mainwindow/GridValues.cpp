@@ -10,11 +10,17 @@ namespace {
 
 // The short date pattern of the system with the year always in four digits, so a date
 // written and read back never changes its century.
-QString shortDatePattern()
+QString makeShortDatePattern()
 {
     QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
     if (!pattern.contains(QLatin1String("yyyy")))
         pattern.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return pattern;
+}
+
+const QString& shortDatePattern()
+{
+    static const QString pattern = makeShortDatePattern();
     return pattern;
 }
 
