@@ -81,8 +81,14 @@ void TrayIcon::onMouseMessage(int message, const QPoint& at)
     } clear{m_guard};
     if (!m_frame.isEnabled())
         return;
-    if (message == kLeftDoubleClick)
-        m_frame.menuFileMaximize_Click();
-    else if (message == kRightButtonUp)
-        popUpMenu(m_frame.menuFile, at);
+    try {
+        if (message == kLeftDoubleClick)
+            m_frame.menuFileMaximize_Click();
+        else if (message == kRightButtonUp)
+            popUpMenu(m_frame.menuFile, at);
+    } catch (...) {
+        // A command that failed: a beep, and the window goes out of the way.
+        QApplication::beep();
+        m_frame.showMinimized();
+    }
 }

@@ -1,6 +1,7 @@
 #include "shell/FrameClose.h"
 
 #include "mainwindow/TransferServices.h"
+#include "shell/CornerPopup.h"
 #include "shell/MDIForm1.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,13 @@ TEST(FrameClose, MenuItemsAndDropsDoWhatTheySay)
     EXPECT_EQ(names, QStringList({"menuFileWebSite ", "menuFileHelp &Help", "-",
                                   "menuFileRestore &Restore", "menuFileMaximize &Maximize",
                                   "menuFileMinimize M&inimize", "-", "menuFileExit E&xit Bazvin"}));
+    // A resize hides the corner pop-up and lays the main window out.
+    QSignalSpy layouts(&frame, &MDIForm1::layoutNeeded);
+    cornerPopup()->show();
+    frame.resize(frame.width() + 40, frame.height() + 40);
+    EXPECT_FALSE(cornerPopup()->isVisible());
+    EXPECT_GE(layouts.count(), 1);
+
     frame.menuFileMinimize->trigger();
     EXPECT_TRUE(frame.isMinimized());
     frame.menuFileMaximize->trigger();

@@ -31,9 +31,10 @@ TEST(TrayIcon, GuardIgnoresEventsWhileOneRunsAndIsClearedOnEveryPath)
     EXPECT_TRUE(frame.isMaximized());
     EXPECT_FALSE(tray.guardSet());
 
-    // A command that fails still clears the guard.
+    // A command that fails minimises the window and still clears the guard.
     tray.popUpMenu = [](QMenu*, const QPoint&) { throw std::runtime_error("menu failed"); };
-    EXPECT_THROW(tray.onMouseMessage(TrayIcon::kRightButtonUp, {}), std::runtime_error);
+    EXPECT_NO_THROW(tray.onMouseMessage(TrayIcon::kRightButtonUp, {}));
+    EXPECT_TRUE(frame.isMinimized());
     EXPECT_FALSE(tray.guardSet());
 
     // A disabled frame (the tour runs over it) does not respond; other messages do nothing.
