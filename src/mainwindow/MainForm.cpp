@@ -945,6 +945,8 @@ QMdiSubWindow* MainForm::attachTo(QMdiArea* workspace, QMenuBar* menuBar, QStatu
     if (menuBar) {
         for (QMenu* menu : mainMenus())
             menuBar->addMenu(menu);
+        connect(menuBar, &QMenuBar::hovered, this,
+                [](QAction* action) { Hints::ShowMenuHint(action->text()); });
     }
     if (!workspace)
         return nullptr;

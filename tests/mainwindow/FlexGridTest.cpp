@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -234,4 +235,30 @@ TEST(FlexGrid, OneHeaderPressSortsOnceHoweverManyHandlersSortOnIt)
     GridConventions::SortGridByHeader(grid); // a second handler of the same press
     EXPECT_EQ(grid.Tag(), QStringLiteral("0-5"));
     EXPECT_EQ(column(grid, 0), (QStringList{"a", "b"}));
+}
+
+TEST(FlexGrid, TheUsersClicksMoveTheCurrentRowAndSaySo)
+{
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    for (int i = 0; i < 6; ++i)
+        grid.AddItem({QString::number(i)});
+    grid.resize(600, 300);
+    grid.show();
+    QSignalSpy changes(&grid, &FlexGrid::SelChange);
+    QSignalSpy clicks(&grid, &FlexGrid::Click);
+    const QRect third = grid.visualRect(grid.model()->index(2, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.MouseRow(), 3);
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_EQ(clicks.count(), 1);
+    const QRect fifth = grid.visualRect(grid.model()->index(4, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, fifth.center());
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.RowSel(), 5);
+    GridConventions::SelectGridRow(grid);
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_EQ(grid.selectedRanges().size(), 1);
 }
