@@ -42,6 +42,9 @@ void InstallOwnAdsServices()
         PrepareCategoryPopup(qobject_cast<FlexGrid*>(grid), row, separator, item1, item2, item3,
                              firstColumn);
     };
+    s.AdoptCategoryOfCurrentRow = [](QTableWidget* grid, int level, int firstColumn) {
+        AdoptCategoryOfCurrentRow(qobject_cast<FlexGrid*>(grid), level, firstColumn);
+    };
 
     ServerNeighbours& n = serverNeighbours();
     n.OwnListings = [] { return OwnListings(); };

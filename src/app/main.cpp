@@ -1,5 +1,6 @@
 #include "ads/OwnAdsInstall.h"
 #include "platform/ShippedFiles.h"
+#include "search/SearchTab.h"
 #include "shell/ProgramStart.h"
 
 #include <QApplication>
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     return RunProgram([] {
         ShippedFiles::copyMissingIntoProgramFolder();
         InstallOwnAdsServices();
+        InstallSearchServices();
     });
 }

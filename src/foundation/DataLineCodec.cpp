@@ -339,6 +339,14 @@ QString keepCopy(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+QString keepCopyOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return keepCopy(path, file.readAll());
+}
+
 ReadResult readFile(const QString& path)
 {
     ReadResult result;

@@ -83,6 +83,10 @@ struct ReadResult
 // reader that later writes the file back loses nothing of the user's.
 ReadResult readFile(const QString& path);
 
+// Keeps a copy of the file beside it as readFile does for a bad line (for a reader that
+// finds a line whose items are not of their kinds); the copy's path, empty when none.
+QString keepCopyOf(const QString& path);
+
 // Writes the lines (each from encodeLine) as the whole file, replacing it only once every
 // byte is written.
 bool writeFile(const QString& path, const QList<QByteArray>& lines);

@@ -263,6 +263,8 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     pressTabButton(0);
     TimerTraffic->start();
     LayoutMainWindow();
+    if (auto& built = mainFormHooks().Built)
+        built(*this);
 }
 
 MainForm::~MainForm()

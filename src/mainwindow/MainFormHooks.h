@@ -10,6 +10,8 @@ class MainForm;
 
 struct MainFormHooks
 {
+    // The window has been built: the parts that own a tab's commands connect them.
+    std::function<void(MainForm&)> Built;
     // The window's load (once, before it is first shown).
     std::function<void(MainForm&)> Load;
     // Every activation of the window.

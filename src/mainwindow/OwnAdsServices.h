@@ -76,6 +76,9 @@ struct OwnAdsServices
     std::function<void(QTableWidget* grid, int row, QAction* separator, QAction* item1,
                        QAction* item2, QAction* item3, int firstColumn)>
         PrepareCategoryPopup;
+    // The command of "Add Category" item `level` (1 to 3) of a grid's pop-up: adopts the
+    // current row's category path down to that level.
+    std::function<void(QTableWidget* grid, int level, int firstColumn)> AdoptCategoryOfCurrentRow;
 
     // --- The ad placed last in this run (empty before) ---
     std::function<QString()> LastAdTitle;

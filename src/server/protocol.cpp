@@ -286,9 +286,13 @@ QByteArray BuildUpdateUser(UserProfile profile, const MessageClock& clock)
 
 std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
 {
-    // Interactive texts are stripped in the record itself; automated ones go as they are.
+    // Interactive texts are stripped in the record itself, automated ones (the saved
+    // searches' texts) in a copy: no text may carry a separator onto the wire.
     auto field = [automated](QString& value) -> QString {
-        return automated ? value : StripSeparators(value);
+        if (!automated)
+            return StripSeparators(value);
+        QString copy = value;
+        return StripSeparators(copy);
     };
     auto unlessAllOrBlank = [&](QString& value) {
         const QString sent = field(value);
@@ -326,7 +330,12 @@ std::optional<QByteArray> BuildSearch(SearchCriteria& c, bool automated)
         sellerType = QStringLiteral("0");
     QString keywords;
     if (!TextUtils::IsBlank(c.Keywords)) {
-        keywords = automated ? c.Keywords : FilterReservedChars(c.Keywords);
+        if (automated) {
+            keywords = c.Keywords;
+            StripSeparators(keywords);
+        } else {
+            keywords = FilterReservedChars(c.Keywords);
+        }
     }
     const QString city = unlessAllOrBlank(c.City);
     const QString state = unlessAllOrBlank(c.State);

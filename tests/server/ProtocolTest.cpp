@@ -142,8 +142,10 @@ TEST(Protocol, BuildsSearches)
     EXPECT_EQ(c.Title, QStringLiteral("ab")); // stripped in the record itself
     EXPECT_EQ(c.UserName, QStringLiteral("joe"));
     EXPECT_EQ(c.MinPrice, QStringLiteral("10.5")); // read as a number, written back
+    automated.Keywords = QStringLiteral("car (red)") + QChar(0xFE) + QStringLiteral("x");
+    // The saved texts lose their separators too, so none can add a field; the record keeps them.
     EXPECT_EQ(*BuildSearch(automated, true),
-              W("0~~~~Cars~10.5~~~0~~car (red)~TORONTO~~Canada~~jo|e~~~~~"));
+              W("0~~~~Cars~10.5~~~0~~car (red)x~TORONTO~~Canada~~joe~~~~~"));
     EXPECT_EQ(automated.UserName, QStringLiteral("jo|e"));
 
     for (const char* type : {"Commercial", "commercial", ""}) {

@@ -1,0 +1,28 @@
+#pragma once
+
+// The saved ads' file "sa.dat": one line per saved ad holding the 13 cell texts of its row
+// (title, description, user, price, three categories, seller type, city, state, country,
+// negotiable, date) as quoted texts.
+
+#include "mainwindow/TransferServices.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace SavedAdsFile {
+
+QByteArray EncodeLine(const ResultRow& row);
+
+struct Contents
+{
+    bool exists = false;
+    QList<ResultRow> rows; // in file order
+    QStringList problems;  // one text per line left out
+    QString keptCopy;      // where the file was kept aside because of a bad line
+};
+// Reads the file; a line that does not parse or does not hold 13 texts is left out and
+// reported, and the file is kept aside once.
+Contents Read(const QString& path);
+
+} // namespace SavedAdsFile
