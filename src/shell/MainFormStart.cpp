@@ -278,12 +278,24 @@ void InstallMainWindow(MDIForm1& frame)
     };
     shell.ShowMenuHint = [](const QString& text) { Hints::ShowMenuHint(text); };
 
+    // The load steps run once per window, right after it is created (a hidden start shows
+    // it only later); the parts installed before the shell add their own steps after ours.
+    auto loaded = std::make_shared<QList<QPointer<MainForm>>>();
+    hooks.Load = [previous = hooks.Load, loaded](MainForm& window) {
+        if (loaded->contains(&window))
+            return;
+        loaded->append(&window);
+        MainFormLoad(window);
+        if (previous)
+            previous(window);
+    };
+
     MainWindowStart& start = mainWindowStart();
     start.Create = [form](MDIForm1& frameWindow) {
         auto* window = new MainForm;
         *form = window;
         window->attachTo(frameWindow.workspace(), frameWindow.menuBar(), frameWindow.HintBar());
-        MainFormLoad(*window);
+        mainFormHooks().Load(*window);
         QObject::connect(&frameWindow, &MDIForm1::layoutNeeded, window,
                          [window] { window->LayoutMainWindow(); });
         QObject::connect(window->menuFileExit, &QAction::triggered, window,

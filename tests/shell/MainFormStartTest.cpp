@@ -229,3 +229,19 @@ TEST_F(MainFormStartTest, HiddenStartNobodyOpensGoesOnHidden)
     ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
     EXPECT_FALSE(frame->isVisible());
 }
+
+TEST_F(MainFormStartTest, LoadStepsRunOnceWithThoseOfTheOtherParts)
+{
+    resetMainFormHooks();
+    int otherLoads = 0;
+    mainFormHooks().Load = [&](MainForm&) { ++otherLoads; };
+    InstallMainWindow(*frame);
+    WebServerAddress::use(web.port());
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm* form = start(); // the window is shown too, which asks for its load again
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(otherLoads, 1);
+    EXPECT_FALSE(form->btnSearch->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_EQ(otherLoads, 1);
+}
