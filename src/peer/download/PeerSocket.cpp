@@ -6,6 +6,9 @@
 TcpPeerSocket::TcpPeerSocket(QObject* parent) : PeerSocket(parent), socket_(new QTcpSocket(this))
 {
     connect(socket_, &QTcpSocket::connected, this, [this] {
+        // Each message is one send and each arrival one message: no send may wait to be
+        // joined with the next.
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         established_ = true;
         emit Connected();
     });

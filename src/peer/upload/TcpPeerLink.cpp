@@ -10,6 +10,9 @@ TcpPeerLink::TcpPeerLink(QTcpSocket* socket, QObject* parent) : PeerLink(parent)
     // One byte more than a message may hold: a full buffer means the arrival is too long,
     // and the socket never buffers more than that.
     m_socket->setReadBufferSize(PeerProtocol::MaxMessageBytes + 1);
+    // Each message is one send and each arrival one message: no send may wait to be joined
+    // with the next.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpPeerLink::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_socket->bytesToWrite() < HighWater)
