@@ -9,6 +9,7 @@ struct DefaultState
     int16_t PortTestState = 0;
     bool ExpectTestConnection = false;
     bool ChatSessionActive = false;
+    bool ChatEnabled = true;
     QString ListenPortText;
 } g_state;
 
@@ -37,6 +38,8 @@ TransferServices makeDefaults()
     s.RequestChat = [](const ResultContact&) {};
     s.ChatSessionActive = [] { return g_state.ChatSessionActive; };
     s.SetChatSessionActive = [](bool active) { g_state.ChatSessionActive = active; };
+    s.ChatEnabled = [] { return g_state.ChatEnabled; };
+    s.SetChatEnabled = [](bool enabled) { g_state.ChatEnabled = enabled; };
     s.ChatWindow = []() -> QWidget* { return nullptr; };
     s.ToggleChatWindow = [] {};
     s.PlaceChatWindow = [] {};

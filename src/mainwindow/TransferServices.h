@@ -79,6 +79,10 @@ struct TransferServices
     std::function<void(const ResultContact& contact)> RequestChat;
     std::function<bool()> ChatSessionActive;
     std::function<void(bool active)> SetChatSessionActive;
+    // Incoming chat requests are put to the user (the chat-accepted setting, loaded at the
+    // main window's activation and stored when it unloads).
+    std::function<bool()> ChatEnabled;
+    std::function<void(bool enabled)> SetChatEnabled;
     // The chat window, or nullptr while it does not exist.
     std::function<QWidget*()> ChatWindow;
     // Closes the chat window when Window>"&Chat" is checked, else opens it; flips the check.

@@ -193,7 +193,7 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
         if (record.Deadline != kNoDeadline && deadlinePassed(record)) {
             object->Disconnect(EndStatusTimedOut).waitForFinished();
             if (record.IsChat)
-                hooks_.ChatRequestTimedOut();
+                hooks_.ChatRequestTimedOut(key);
         }
         const int width = downloadsGrid_->ColumnWidth(ColProgress);
         downloadsGrid_->SetCellPicture(row, ColProgress,
@@ -216,6 +216,7 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
 {
     TransferRecord& record = downloads_.At(index);
     const QString key = record.Key;
+    const bool isChat = record.IsChat;
     downloadsGrid_->SetCellPicture(record.Row, ColProgress, QImage());
     statusProgress_ = QImage();
     record.Key.clear();
@@ -256,6 +257,8 @@ void TransferManager::endDownload(int index, const ComponentSnapshot& s)
         hooks_.AppendDownloaded(listing);
     dropDownloadObject(key);
     hooks_.ShowTransferIcon(false);
+    if (isChat)
+        hooks_.ChatRequestEnded(key);
 }
 
 void TransferManager::CancelDownload(int& index)
@@ -273,6 +276,11 @@ void TransferManager::CancelDownload(int& index)
     }
     if (record.Key.isEmpty() || record.Finished)
         return;
+    if (record.IsChat && record.Deadline == kNoDeadline) {
+        // An accepted chat is ended as a chat, so the peer is told.
+        hooks_.EndChat(record.Key);
+        return;
+    }
     if (BazvinDownloadProxy* object = DownloadObject(record.Key))
         object->Disconnect(0).waitForFinished();
 }

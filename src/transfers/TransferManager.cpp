@@ -26,7 +26,10 @@ TransferHooks defaultHooks()
     h.TrayMenuShown = [] { return false; };
     h.ChatSessionActive = [] { return false; };
     h.ChatIdle = [] { return true; };
-    h.ChatRequestTimedOut = [] {};
+    h.ChatRequestTimedOut = [](const QString&) {};
+    h.ChatRequestEnded = [](const QString&) {};
+    h.EndChat = [](const QString&) {};
+    h.IncomingChatObject = [](BazvinUploadProxy*, const QString&) {};
     h.FrameWindow = []() -> QWidget* { return nullptr; };
     h.ExitProgram = [](bool) {};
     h.DetailsRow = [](int16_t) { return -1; };

@@ -42,8 +42,15 @@ struct TransferHooks
     std::function<bool()> ChatSessionActive;
     // No chat is open, so a new connection may carry the incoming chat.
     std::function<bool()> ChatIdle;
-    // An outgoing chat request was not answered in time.
-    std::function<void()> ChatRequestTimedOut;
+    // The outgoing chat request of the object under `key` was not answered in time.
+    std::function<void(const QString& key)> ChatRequestTimedOut;
+    // The record of the outgoing chat request under `key` has ended (any end status).
+    std::function<void(const QString& key)> ChatRequestEnded;
+    // The user cancelled the accepted outgoing chat under `key` from the Traffic tab.
+    std::function<void(const QString& key)> EndChat;
+    // A new connection (`object`, under `key` in the upload collection) may carry the next
+    // incoming chat; it is told before the connection is served.
+    std::function<void(BazvinUploadProxy* object, const QString& key)> IncomingChatObject;
     // The frame window that owns the manager's questions.
     std::function<QWidget*()> FrameWindow;
     // Leaves the program through its Exit command; `restart` asks for a new start after it.
@@ -102,6 +109,16 @@ public:
     // reach outside the download folder.
     static std::optional<QString> ListingFolder(const QString& seller, const QString& title);
     BazvinDownloadProxy* DownloadObject(const QString& key) const;
+
+    // --- Outgoing chat requests (the chat side fills their records and watches them) ---
+    // A new download object under a fresh key of the download collection; nullptr when the
+    // component cannot make one.
+    BazvinDownloadProxy* AddDownloadObject(QString& key);
+    // Sets a record's time-out `seconds` from now.
+    void SetDeadline(TransferRecord& record, int seconds) { setDeadline(record, seconds); }
+    // A start that failed: its object goes; a new record without a row leaves the table, any
+    // other ends as cancelled, so that nothing stays counted as active.
+    void AbandonDownloadStart(int index, bool isNew) { failDownloadStart(index, isNew); }
 
     // --- Listener and uploads ---
     void CreateListener();

@@ -145,11 +145,12 @@ void TransferManager::oListener1_Connected()
     QString key = NewKey();
     while (uploadObjects_.count(key) != 0)
         key = NewKey();
+    BazvinUploadProxy* upload = oListener1_.get();
     if (hooks_.ChatIdle()) {
         ReleaseObject(oUChatIdle_);
         oUChatKey_ = key;
+        hooks_.IncomingChatObject(upload, key);
     }
-    BazvinUploadProxy* upload = oListener1_.get();
     uploadObjects_[key] = std::move(oListener1_);
 
     TransferRecord record;
