@@ -36,6 +36,7 @@ inline constexpr char SettingChatWindowShown[] = "4XhEGUgef[d=7Uca6_g9";
 inline constexpr char SettingChatOnTop[] = "4XhEGQo9EY?A";
 inline constexpr char SettingBusyReply[] = "d\\5MWVbUGX<e";
 inline constexpr char SettingNoChatReply[] = "d[OMFZ1QeX5AF_I";
+inline constexpr char ChatHelpPage[] = "2[hUF_`<6XhEGInaGYm1";
 inline constexpr char SettingMaxTransfers[] = "T[1aE]bEf_cYV]2M";
 inline constexpr char SettingListenPort[] = "D[9MGYe9EX?IGA";
 inline constexpr char SettingMaxDownloadMB[] = "T[1aDY?]f[l=VXD5d@";
@@ -131,6 +132,7 @@ inline constexpr Entry All[] = {
     {"SettingChatOnTop", SettingChatOnTop},
     {"SettingBusyReply", SettingBusyReply},
     {"SettingNoChatReply", SettingNoChatReply},
+    {"ChatHelpPage", ChatHelpPage},
     {"SettingMaxTransfers", SettingMaxTransfers},
     {"SettingListenPort", SettingListenPort},
     {"SettingMaxDownloadMB", SettingMaxDownloadMB},

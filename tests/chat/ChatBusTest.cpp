@@ -1,0 +1,219 @@
+#include "ChatBusFixture.h"
+#include "foundation/ShowStatus.h"
+
+#include <QDir>
+#include <QTcpServer>
+
+namespace {
+
+TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
+{
+    buyerChat->RequestChat(contact(QStringLiteral("Red bike")));
+    EXPECT_EQ(StatusPanelText(1), QStringLiteral("Attempting Chat - User: sam Listing: Red bike"));
+    ASSERT_EQ(buyer->DownloadTable().Count(), 1);
+    EXPECT_TRUE(buyer->DownloadTable().At(0).IsChat);
+    EXPECT_TRUE(buyerChat->ChatSessionActive());
+    // The request opened the window: it can be withdrawn, not typed into.
+    ASSERT_TRUE(buyerChat->Window().IsVisible());
+    EXPECT_EQ(buyerChat->Phase(), ChatPhase::Requested);
+    EXPECT_TRUE(buyerChat->Window().Window()->btnDisconnect->isEnabled());
+    EXPECT_FALSE(buyerChat->Window().Window()->txtChatInput->isEnabled());
+
+    ASSERT_TRUE(waitFor([&] { return buyerChat->DownloadChatActive(); }));
+    ASSERT_TRUE(waitFor([&] { return sellerChat->UploadChatActive(); }));
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("User: zoe is asking to chat about: Red bike")});
+    EXPECT_EQ(view(*buyerChat).Caption, QStringLiteral("Connected - sam"));
+    EXPECT_EQ(view(*sellerChat).Caption, QStringLiteral("Connected - zoe : Red bike"));
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("..."));
+    EXPECT_EQ(view(*buyerChat).Input, ChatViewState::InputPrompt());
+    EXPECT_TRUE(sellerChat->ChatSessionActive());
+    // An accepted request never times out.
+    EXPECT_EQ(buyer->DownloadTable().At(0).Deadline, kNoDeadline);
+    EXPECT_GE(flashes[sellerChat.get()], 3);
+
+    // The buyer types: the seller sees the notice, then the line, and the notice goes.
+    type(*buyerChat, QStringLiteral("Is it red?"));
+    ASSERT_TRUE(waitFor([&] { return view(*sellerChat).Status == "zoe is typing a message..."; }));
+    buyerChat->SendLine();
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("...\r\nzoe > Is it red?"));
+    EXPECT_TRUE(view(*buyerChat).Input.isEmpty());
+    ASSERT_TRUE(
+        waitFor([&] { return view(*sellerChat).Transcript.endsWith("*zoe > Is it red?"); }));
+    EXPECT_TRUE(view(*sellerChat).Status.isEmpty());
+    EXPECT_EQ(shownTranscript(*sellerChat), QStringLiteral("...\n*zoe > Is it red?"));
+
+    // The seller answers with mark-up and control bytes: shown as they are, on one line.
+    serverGlobals().OwnUserName = QStringLiteral("sam");
+    const QString hostile = QStringLiteral("<b>Yes</b> <img src=x>") + QChar(0) +
+                            QStringLiteral("\r\nsecond &amp; line");
+    sellerChat->InputChanged(hostile);
+    sellerChat->SendLine();
+    ASSERT_TRUE(waitFor([&] { return view(*buyerChat).Transcript.contains("*sam > <b>Yes"); }));
+    const QString shown = shownTranscript(*buyerChat);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("*sam > <b>Yes</b> <img src=x>   second &amp; line")))
+        << shown.toStdString();
+    EXPECT_EQ(buyerChat->Window().Window()->txtChatTranscript->document()->blockCount(), 3);
+
+    // Hidden with Window>"&Chat" (unloaded), the next line brings it back afresh.
+    buyerChat->Window().ToggleChatWindow();
+    EXPECT_FALSE(buyerChat->Window().IsVisible());
+    sellerChat->InputChanged(QStringLiteral("Come and see"));
+    sellerChat->SendLine();
+    ASSERT_TRUE(waitFor([&] { return buyerChat->Window().IsVisible(); }))
+        << view(*buyerChat).Transcript.toStdString() << " | "
+        << view(*sellerChat).Transcript.toStdString();
+    EXPECT_EQ(view(*buyerChat).Caption, QStringLiteral("Chat"));
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("\r\n*sam > Come and see"));
+    EXPECT_TRUE(buyerChat->Window().Window()->txtChatInput->isEnabled());
+
+    QDir().mkpath(QStringLiteral(CHAT_SCREENSHOT_DIR));
+    sellerChat->Window().Window()->grab().save(QStringLiteral(CHAT_SCREENSHOT_DIR) +
+                                               QStringLiteral("/chat-window.png"));
+}
+
+// Either side ends the chat; both windows say so and a new chat can start.
+TEST_F(ChatBusTest, EitherSideEndsTheChatCleanly)
+{
+    for (bool buyerEnds : {true, false}) {
+        SCOPED_TRACE(buyerEnds ? "buyer ends" : "seller ends");
+        openChat();
+        ChatSession& ender = buyerEnds ? *buyerChat : *sellerChat;
+        ChatSession& other = buyerEnds ? *sellerChat : *buyerChat;
+        ender.DisconnectChat();
+        EXPECT_FALSE(ender.ChatSessionActive());
+        EXPECT_EQ(ender.Phase(), ChatPhase::Idle);
+        ASSERT_TRUE(waitFor([&] { return !other.ChatSessionActive(); }));
+        EXPECT_EQ(view(other).Caption, QStringLiteral("Chat"));
+        EXPECT_TRUE(view(other).Transcript.endsWith(QStringLiteral("\r\nDisconnected...")));
+        EXPECT_FALSE(other.Window().Window()->txtChatInput->isEnabled());
+        // The request's row ends as completed.
+        const int last = buyer->DownloadTable().Count() - 1;
+        ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(last).Finished; }));
+        EXPECT_EQ(buyerDownloads.TextMatrix(buyer->DownloadTable().At(last).Row, ColProgress),
+                  QStringLiteral("Completed."));
+        EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ChatBusTest, RefusalsWithTheRepliesOfTheSettings)
+{
+    // "No" (or the countdown) sends the busy reply; blanks in the setting give its default.
+    answer = 1;
+    setSetting(Literals::SettingBusyReply, QStringLiteral("   "));
+    buyerChat->RequestChat(contact(QStringLiteral("Red bike")));
+    ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
+    EXPECT_EQ(view(*buyerChat).Caption, QStringLiteral("Connection rejected by sam"));
+    EXPECT_EQ(view(*buyerChat).Transcript,
+              QStringLiteral("*sam > Sorry, I'm currently unavailable. Please try again later."));
+    ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(0).Finished; }));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_FALSE(sellerChat->ChatSessionActive());
+
+    // With incoming requests switched off, nobody is asked and the no-chat reply goes out.
+    sellerChat->ChatEnableClick();
+    EXPECT_EQ(view(*sellerChat).EnabledButtonCaption(), QStringLiteral("Disabl&ed"));
+    const QString peerBefore = sellerChat->ChatPeer();
+    setSetting(Literals::SettingNoChatReply, QStringLiteral("Not <i>today</i>"));
+    buyerChat->RequestChat(contact(QStringLiteral("Red bike")));
+    ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("*sam > Not <i>today</i>"));
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(sellerChat->ChatPeer(), peerBefore);
+    EXPECT_FALSE(Reg::GetChatAccepted());
+}
+
+TEST_F(ChatBusTest, SecondBuyerConnectingDuringTheQuestionDoesNotTakeTheAnswer)
+{
+    MemoryTransferGrid secondDownloads;
+    MemoryTransferGrid secondUploads;
+    TransferManager second(bus.Connection(), secondDownloads, secondUploads);
+    ChatSession secondChat(second);
+    whileAsked = [&] {
+        whileAsked = nullptr;
+        secondChat.RequestChat(contact(QStringLiteral("Blue car")));
+        // The second connection is taken while the question is open.
+        ASSERT_TRUE(waitFor([&] { return seller->UploadTable().Count() == 2; }));
+    };
+    buyerChat->RequestChat(contact(QStringLiteral("Red bike")));
+    ASSERT_TRUE(waitFor([&] { return buyerChat->DownloadChatActive(); }));
+    ASSERT_TRUE(waitFor([&] { return sellerChat->UploadChatActive(); }));
+    EXPECT_EQ(view(*sellerChat).Caption, QStringLiteral("Connected - zoe : Red bike"));
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(secondChat.DownloadChatActive());
+
+    // The line goes to the buyer who asked, not to the second connection.
+    sellerChat->InputChanged(QStringLiteral("hello first"));
+    sellerChat->SendLine();
+    ASSERT_TRUE(waitFor([&] { return view(*buyerChat).Transcript.endsWith("hello first"); }));
+    EXPECT_FALSE(view(secondChat).Transcript.contains(QStringLiteral("hello first")));
+    secondChat.DisconnectChat();
+}
+
+TEST_F(ChatBusTest, PendingRequestEndsByTimeOutOrCancelAndANewOneCanStart)
+{
+    // A peer that takes the connection and never speaks.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const ResultContact quiet{QStringLiteral("sam"), QStringLiteral("Red bike"),
+                              QStringLiteral("127.0.0.1"), QString::number(silent.serverPort())};
+    int64_t clock = 0;
+    buyer->SetClock([&clock] { return clock; });
+
+    buyerChat->RequestChat(quiet);
+    ASSERT_TRUE(buyerChat->ChatSessionActive());
+    // A second request while one is pending is refused and creates nothing.
+    buyerChat->RequestChat(quiet);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("You already have an active chat session.")});
+    EXPECT_EQ(buyer->DownloadTable().Count(), 1);
+
+    clock += 71 * 1000;
+    ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
+    EXPECT_EQ(view(*buyerChat).Caption, QStringLiteral("Connection request timed out."));
+    EXPECT_EQ(view(*buyerChat).Transcript,
+              QStringLiteral("sam's machine is not responding to your chat request."));
+    ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(0).Finished; }));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("User Unavailable."));
+
+    // Cancelled from the Traffic tab before the peer answers: the session is free again.
+    buyerChat->RequestChat(quiet);
+    ASSERT_TRUE(buyerChat->ChatSessionActive());
+    int index = 1;
+    buyer->CancelDownload(index);
+    ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
+    EXPECT_EQ(buyerChat->Phase(), ChatPhase::Idle);
+
+    // Withdrawn with the window's "Disconnect": the same.
+    buyerChat->RequestChat(quiet);
+    ASSERT_TRUE(buyerChat->ChatSessionActive());
+    buyerChat->DisconnectChat();
+    EXPECT_FALSE(buyerChat->ChatSessionActive());
+    ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(2).Finished; }));
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST(ChatRequest, AComponentThatCannotBeMadeLeavesNothingActive)
+{
+    ScopedSettingsFolder settings;
+    ScopedProgramFolder programFolder;
+    EndToEndBus emptyBus; // no component program registered
+    ASSERT_TRUE(emptyBus.Start());
+    MemoryTransferGrid downloads;
+    MemoryTransferGrid uploads;
+    TransferManager transfers(emptyBus.Connection(), downloads, uploads);
+    ChatSession chat(transfers);
+    QStringList messages;
+    chat.Host().Message = [&](const QString& text) { messages << text; };
+    chat.RequestChat(ResultContact{QStringLiteral("sam"), QStringLiteral("Red bike"),
+                                   QStringLiteral("127.0.0.1"), QStringLiteral("1")});
+    EXPECT_FALSE(chat.ChatSessionActive());
+    EXPECT_EQ(transfers.DownloadTable().Count(), 0);
+    EXPECT_EQ(transfers.CountActiveTransfers(), 0);
+    chat.RequestChat(ResultContact{});
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
