@@ -391,11 +391,31 @@ void ChatSession::onAskingToChat(BazvinUploadProxy* object, const QString& listi
         object->SendChatRejection(Reg::GetNoChatReply());
         return;
     }
+    if (asking_)
+        return;
     // The answer goes to the connection that asked, whatever arrives while the question is
-    // open; while it is open, new connections do not take its place.
-    QPointer<BazvinUploadProxy> asker = object;
+    // open; from now on, new connections do not take its place.
     asking_ = true;
     refreshPhase();
+    // The question waits for the user: it is put from the event loop, not from inside the
+    // transfer manager's handling of the new connection, which goes on meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, asker = QPointer<BazvinUploadProxy>(object), listing, user] {
+            askToAccept(asker, listing, user);
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatSession::askToAccept(QPointer<BazvinUploadProxy> asker, const QString& listing,
+                              const QString& user)
+{
+    if (!asker || asker != oUChat_) {
+        asking_ = false;
+        refreshPhase();
+        host_.Message(QStringLiteral("User: ") + user + QStringLiteral(" has disconnected."));
+        return;
+    }
     const QString title = QStringLiteral("User: ") + user +
                           QStringLiteral(" is asking to chat about: ") + listingShown(listing);
     const int answer = host_.AskToAccept(host_.FrameWindow(), title);

@@ -107,6 +107,8 @@ private:
     void onRequestRecordEnded(const QString& key);
     // Events of the incoming chat's object.
     void onAskingToChat(BazvinUploadProxy* asker, const QString& listing, const QString& user);
+    void askToAccept(QPointer<BazvinUploadProxy> asker, const QString& listing,
+                     const QString& user);
     // Events of either object.
     void onChatMessage(const QString& msg);
     void onTyping(bool typing);
