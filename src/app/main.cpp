@@ -1,6 +1,8 @@
 #include "ads/OwnAdsInstall.h"
 #include "platform/ShippedFiles.h"
+#include "search/AdCommands.h"
 #include "search/SearchTab.h"
+#include "shell/MainFormStart.h"
 #include "shell/ProgramStart.h"
 
 #include <QApplication>
@@ -14,5 +16,9 @@ int main(int argc, char** argv)
         ShippedFiles::copyMissingIntoProgramFolder();
         InstallOwnAdsServices();
         InstallSearchServices();
+        MainFormNeighbours& neighbours = mainFormNeighbours();
+        neighbours.LoadSavedData = LoadSavedData;
+        neighbours.SaveSavedData = SaveSavedData;
+        neighbours.ClearDownloadFolder = AdCommands::ClearDownloadFolder;
     });
 }
