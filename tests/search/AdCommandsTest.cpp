@@ -1,0 +1,208 @@
+#include "search/AdCommands.h"
+
+#include "foundation/DataLineCodec.h"
+#include "search/SavedAdsFile.h"
+#include "SearchTestSupport.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace {
+
+bool exists(const QString& path)
+{
+    return QFileInfo::exists(path);
+}
+
+} // namespace
+
+class AdCommandsTest : public SearchTabTest
+{
+protected:
+    void download(const QString& title, const QString& user)
+    {
+        makeAdFolder(QStringLiteral("download/") + user + QLatin1Char('/') + title);
+        ResultRows::AppendResultRow(*form->listDownloaded, adRow(title, user));
+    }
+};
+
+TEST_F(AdCommandsTest, SavingTwoRowsOfOneAdKeepsTheSavedCopyOfTheFirst)
+{
+    download(QStringLiteral("Bike"), QStringLiteral("anna"));
+    ResultRows::AppendResultRow(*form->listDownloaded,
+                                adRow(QStringLiteral("Bike"), QStringLiteral("anna")));
+    ASSERT_EQ(form->listDownloaded->Rows(), 3);
+    form->listDownloaded->setRow(1);
+    form->listDownloaded->setRowSel(2);
+    form->btnSaveAd->click();
+
+    EXPECT_TRUE(exists(programPath("saved/anna/Bike/index.html")));
+    EXPECT_FALSE(exists(programPath("download/anna/Bike")));
+    // One saved row for the ad, and the Current Ads grid back to its blank row.
+    EXPECT_EQ(form->listSavedAds->Rows(), 2);
+    EXPECT_EQ(form->listSavedAds->TextMatrix(1, 0), QStringLiteral("Bike"));
+    EXPECT_EQ(form->listDownloaded->Rows(), 2);
+    EXPECT_TRUE(form->listDownloaded->TextMatrix(1, 0).trimmed().isEmpty());
+}
+
+TEST_F(AdCommandsTest, SavingAgainReplacesTheSavedFolderAndRow)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    QFile old(programPath("saved/anna/Bike/old.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ResultRows::AppendResultRow(*form->listSavedAds,
+                                adRow(QStringLiteral("Bike"), QStringLiteral("anna")));
+    download(QStringLiteral("Bike"), QStringLiteral("anna"));
+    download(QStringLiteral("Lamp"), QStringLiteral("bob"));
+    form->listDownloaded->setRow(1);
+    tab->menuSaveDownloadedAd->trigger();
+    EXPECT_FALSE(exists(programPath("saved/anna/Bike/old.txt")));
+    EXPECT_TRUE(exists(programPath("saved/anna/Bike/index.html")));
+    EXPECT_EQ(form->listSavedAds->Rows(), 2);
+    EXPECT_EQ(form->listDownloaded->Rows(), 2);
+    EXPECT_EQ(form->listDownloaded->TextMatrix(1, 0), QStringLiteral("Lamp"));
+}
+
+TEST_F(AdCommandsTest, DeleteAsksRemovesFolderAndRowAndAlwaysWritesTheStartPage)
+{
+    download(QStringLiteral("Bike"), QStringLiteral("anna"));
+    download(QStringLiteral("Lamp"), QStringLiteral("anna"));
+    form->listDownloaded->setRow(1);
+    {
+        Questions::ScriptedAnswers answers({Questions::No});
+        tab->menuDeleteDownloadedAd->trigger();
+        ASSERT_EQ(answers.asked().size(), 1);
+        EXPECT_EQ(answers.asked()[0].text,
+                  QStringLiteral("Do you wish to remove this ad from your computer?"));
+        EXPECT_EQ(answers.asked()[0].title, QStringLiteral("Confirm Delete"));
+    }
+    EXPECT_TRUE(exists(programPath("download/anna/Bike")));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].kind, FramePageKind::WebAddress);
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes});
+        tab->menuDeleteDownloadedAd->trigger();
+    }
+    EXPECT_FALSE(exists(programPath("download/anna/Bike")));
+    EXPECT_TRUE(exists(programPath("download/anna/Lamp")));
+    EXPECT_EQ(form->listDownloaded->Rows(), 2);
+    EXPECT_EQ(form->listDownloaded->TextMatrix(1, 0), QStringLiteral("Lamp"));
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes});
+        tab->menuDeleteAllDownloaded->trigger();
+        EXPECT_EQ(answers.asked()[0].title, QStringLiteral("Confirm Deletion for all"));
+    }
+    EXPECT_FALSE(exists(programPath("download")));
+    EXPECT_TRUE(form->listDownloaded->TextMatrix(1, 0).trimmed().isEmpty());
+    EXPECT_EQ(pages.size(), 3);
+}
+
+TEST_F(AdCommandsTest, RowsNamingNoFolderTouchNothingOutsideTheirRoots)
+{
+    makeAdFolder(QStringLiteral("download/victim"));
+    makeAdFolder(QStringLiteral("keep"));
+    const std::pair<const char*, const char*> rows[] = {
+        {"..", "victim"}, {"victim", ".."}, {"../keep", "x"}, {"x", "../../keep"}};
+    for (const auto& [title, user] : rows)
+        ResultRows::AppendResultRow(*form->listDownloaded,
+                                    adRow(QString::fromLatin1(title), QString::fromLatin1(user)));
+    Questions::ScriptedAnswers answers({}, Questions::Yes);
+    for (int i = 0; i < 4; ++i) {
+        form->listDownloaded->setRow(1);
+        tab->menuDeleteDownloadedAd->trigger();
+    }
+    EXPECT_TRUE(exists(programPath("download/victim/index.html")));
+    EXPECT_TRUE(exists(programPath("keep/index.html")));
+    EXPECT_TRUE(pages.size() == 4);
+    // Viewing such a row writes no page for it.
+    ResultRows::AppendResultRow(*form->listDownloaded,
+                                adRow(QStringLiteral(".."), QStringLiteral("anna")));
+    form->listDownloaded->setRow(1);
+    pages.clear();
+    tab->menuViewDownloadedAd->trigger();
+    EXPECT_TRUE(pages.isEmpty());
+}
+
+TEST_F(AdCommandsTest, SavedAdsRoundTripDroppingAdsWhoseFolderIsGone)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    makeAdFolder(QStringLiteral("saved/Bob/LAMP")); // other capitals than the row
+    QList<QByteArray> lines;
+    ResultRow bike = adRow(QStringLiteral("Bike"), QStringLiteral("anna"));
+    bike.Description = QStringLiteral("say \"hi\", ok");
+    lines << SavedAdsFile::EncodeLine(bike)
+          << SavedAdsFile::EncodeLine(adRow(QStringLiteral("Gone"), QStringLiteral("anna")))
+          << SavedAdsFile::EncodeLine(adRow(QStringLiteral("Lamp"), QStringLiteral("bob")))
+          << SavedAdsFile::EncodeLine(adRow(QStringLiteral(".."), QStringLiteral("anna")));
+    ASSERT_TRUE(DataLineCodec::writeFile(programPath("sa.dat"), lines));
+
+    ASSERT_TRUE(AdCommands::LoadSavedAds(*form->listSavedAds));
+    FlexGrid& grid = *form->listSavedAds;
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_EQ(grid.TextMatrix(1, 1), bike.Description);
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("Lamp"));
+    // Loading again duplicates nothing.
+    AdCommands::LoadSavedAds(grid);
+    EXPECT_EQ(grid.Rows(), 3);
+
+    ASSERT_TRUE(AdCommands::SaveSavedAds(grid));
+    const SavedAdsFile::Contents written = SavedAdsFile::Read(programPath("sa.dat"));
+    ASSERT_EQ(written.rows.size(), 2);
+    EXPECT_EQ(written.rows[0].Description, bike.Description);
+
+    // Deleting the seller's last ad removes the seller's folder, found under its own capitals.
+    grid.setRow(2);
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes});
+        tab->menuDeleteSavedAd->trigger();
+    }
+    EXPECT_FALSE(exists(programPath("saved/Bob")));
+    EXPECT_TRUE(exists(programPath("saved/anna/Bike")));
+    grid.setRow(1);
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes});
+        tab->menuDeleteSavedAd->trigger();
+    }
+    EXPECT_FALSE(exists(programPath("saved/anna")));
+    EXPECT_TRUE(grid.TextMatrix(1, 0).trimmed().isEmpty());
+    ASSERT_TRUE(AdCommands::SaveSavedAds(grid));
+    QFile file(programPath("sa.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().isEmpty());
+}
+
+TEST_F(AdCommandsTest, ABadSavedAdsLineIsReportedAndTheRestLoads)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    QFile file(programPath("sa.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"cut\r\n" +
+               SavedAdsFile::EncodeLine(adRow(QStringLiteral("Bike"), QStringLiteral("anna"))));
+    file.close();
+    AdCommands::LoadSavedAds(*form->listSavedAds);
+    EXPECT_EQ(form->listSavedAds->TextMatrix(1, 0), QStringLiteral("Bike"));
+    EXPECT_TRUE(StatusPanelText(1).contains(QStringLiteral("loading saved ads")));
+    EXPECT_TRUE(exists(programPath("sa.dat")));
+    EXPECT_TRUE(exists(programPath("sa.dat.bad")));
+}
+
+TEST_F(AdCommandsTest, SavedAdCommandsViewAndSearchAgain)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    ResultRows::AppendResultRow(*form->listSavedAds,
+                                adRow(QStringLiteral("Bike"), QStringLiteral("anna")));
+    form->listSavedAds->setRow(1);
+    tab->menuViewSavedAd->trigger();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].kind, FramePageKind::SavedAd);
+    EXPECT_EQ(pages[0].text, QStringLiteral("Bike"));
+    EXPECT_EQ(pages[0].seller, QStringLiteral("anna"));
+
+    form->ShowTab(1);
+    tab->menuSearchSavedAd->trigger(); // offline: no question, the search waits in the queue
+    EXPECT_EQ(queuedOperations(), QList<int16_t>{RequestQueue::OpSearch});
+    EXPECT_EQ(RequestQueue::queueState().CurrentSearch.Title, QStringLiteral("Bike"));
+    EXPECT_EQ(RequestQueue::queueState().CurrentSearch.UserName, QStringLiteral("anna"));
+    EXPECT_EQ(form->CurrentTab, 0);
+}
