@@ -4,9 +4,9 @@
 #include "shell/PendingSearch.h"
 #include "shell/ShellGlobals.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
 
 TEST(CommandLine, ReadsTheLaunchWord)
 {
@@ -89,20 +89,13 @@ TEST(CommandLine, SearchLinkLeavesItsCriteriaInThePendingFile)
     ScopedProgramFolder folder;
     resetShellGlobals();
     EXPECT_EQ(ParseCommandLine("bazvin:Search?user=bob&title=%22Red%22%2C%20bike"), 5);
-    QFile file(ProgramFolder::file("srchtemp.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(),
+    EXPECT_EQ(TestFiles::read(ProgramFolder::file("srchtemp.txt")),
               QByteArray("\"\"\"Red\"\", "
                          "bike\",,\"\",\"bob\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
-    file.close();
 
     // Without a query the file holds an empty search, and the code is still 5.
     EXPECT_EQ(ParseCommandLine("bazvin:Search"), 5);
-    const auto read = ReadPendingSearch([&] {
-        QFile again(ProgramFolder::file("srchtemp.txt"));
-        again.open(QIODevice::ReadOnly);
-        return again.readAll();
-    }());
+    const auto read = ReadPendingSearch(TestFiles::read(ProgramFolder::file("srchtemp.txt")));
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->Title.isEmpty());
     EXPECT_TRUE(read->UserName.isEmpty());

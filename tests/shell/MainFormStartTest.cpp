@@ -24,6 +24,7 @@
 #include "support/FakeMarketServer.h"
 #include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
 #include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
@@ -43,19 +44,9 @@ QMap<QString, QByteArray> dataFiles()
 {
     QMap<QString, QByteArray> files;
     const QDir folder(ProgramFolder::path());
-    for (const QString& name : folder.entryList(QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(name, file.readAll());
-    }
+    for (const QString& name : folder.entryList(QDir::Files))
+        files.insert(name, TestFiles::read(folder.filePath(name)));
     return files;
-}
-
-void writeProgramFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(ProgramFolder::file(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 struct MainFormStartTest : ::testing::Test
@@ -166,10 +157,11 @@ TEST_F(MainFormStartTest, FailedFirstActivationLeavesTheDataFilesAsTheyWere)
     };
     mainFormNeighbours().SaveSavedData = [&](MainForm&) { ++savedDataWrites; };
 
-    writeProgramFile("listings.dat", "\"Bike\",\"red\",12.5,#FALSE#,\"\",\"\",\"\",\"\",\"\",\"\","
-                                     "\"Private\",#2004-01-02#,\"\",#TRUE#,\"\"\r\n");
-    writeProgramFile("sa.dat", "odd bytes \"\r\n");
-    writeProgramFile("srchhist.dat", "kept\r\n");
+    TestFiles::write(ProgramFolder::file("listings.dat"),
+                     "\"Bike\",\"red\",12.5,#FALSE#,\"\",\"\",\"\",\"\",\"\",\"\","
+                     "\"Private\",#2004-01-02#,\"\",#TRUE#,\"\"\r\n");
+    TestFiles::write(ProgramFolder::file("sa.dat"), "odd bytes \"\r\n");
+    TestFiles::write(ProgramFolder::file("srchhist.dat"), "kept\r\n");
     const QMap<QString, QByteArray> before = dataFiles();
 
     Questions::ScriptedAnswers answers({}, Questions::Cancel);

@@ -5,18 +5,12 @@
 #include "server/ServerNeighbours.h"
 #include "shell/ShellGlobals.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 
 namespace {
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(ProgramFolder::file(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct PendingSearchFixture : ::testing::Test
 {
@@ -122,12 +116,13 @@ TEST_F(PendingSearchFixture, RunsOnceAndDeletesTheFile)
 
 TEST_F(PendingSearchFixture, FindsTheFileWhateverItsCaseAndDeletesAnUnreadableOne)
 {
-    writeFile("SRCHTEMP.TXT", "\"t\",,\"\",\"u\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+    TestFiles::write(ProgramFolder::file("SRCHTEMP.TXT"),
+                     "\"t\",,\"\",\"u\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
     RunPendingSearch();
     EXPECT_FALSE(QFile::exists(ProgramFolder::file("SRCHTEMP.TXT")));
     EXPECT_EQ(RequestQueue::queueState().RequestQueueEntries.size(), 1);
 
-    writeFile("srchtemp.txt", "garbage, \"\r\n");
+    TestFiles::write(ProgramFolder::file("srchtemp.txt"), "garbage, \"\r\n");
     RunPendingSearch();
     EXPECT_FALSE(QFile::exists(ProgramFolder::file("srchtemp.txt")));
     EXPECT_EQ(RequestQueue::queueState().RequestQueueEntries.size(), 1);
