@@ -128,7 +128,7 @@ void activationSteps(MainForm& form, MDIForm1& frame)
     WebPages::ShowPlaceholderMovie(*form.ShockwaveFlash1, form.palette().color(QPalette::Button));
     WebPages::WriteToolbarPage(form.palette());
     LoadCredentials();
-    shellGlobals().ChatEnabled = Reg::GetChatAccepted();
+    transferServices().SetChatEnabled(Reg::GetChatAccepted());
     if (setModes && Reg::GetChatWindowShown())
         transferServices().ToggleChatWindow();
     HookMainWindow(&frame);
@@ -231,7 +231,7 @@ void MainFormClose(MainForm& form)
             g_neighbours.SaveSavedData(form);
     }
     Reg::SaveChatWindowShown(form.menuWindowChat->isChecked());
-    Reg::SaveChatAccepted(shellGlobals().ChatEnabled);
+    Reg::SaveChatAccepted(transferServices().ChatEnabled());
     ignoringErrors([] {
         if (g_neighbours.ClearDownloadFolder)
             g_neighbours.ClearDownloadFolder();
