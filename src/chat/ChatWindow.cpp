@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -59,7 +58,6 @@ ChatWindow::ChatWindow(ChatSession& session, QWidget* owner)
     setWindowTitle(ChatViewState::DesignCaption());
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     buildControls();
-    addShortcuts();
     setMinimumSize(TwipsToPixelsX(ChatWindowKeeper::MinimumTwips),
                    TwipsToPixelsY(ChatWindowKeeper::MinimumTwips));
     resize(TwipsToPixelsX(kDesignWidth), TwipsToPixelsY(kDesignHeight));
@@ -122,27 +120,36 @@ void ChatWindow::buildControls()
     ChatStatusBar->addWidget(ChatStatusPanel, 1);
 }
 
-void ChatWindow::addShortcuts()
+bool ChatWindow::functionKey(int key)
 {
-    const auto onKey = [this](Qt::Key key, std::function<void()> action) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(action));
-    };
     ChatHost& host = session_.Host();
-    onKey(Qt::Key_F1, [&host] {
+    switch (key) {
+    case Qt::Key_F1:
         if (host.OpenWebPage)
             host.OpenWebPage(TextUtils::PlainText(Literals::ChatHelpPage), false);
-    });
-    const Qt::Key tabKeys[] = {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
-    for (int tab = 0; tab < 4; ++tab) {
-        onKey(tabKeys[tab], [&host, tab] {
-            if (host.ShowTab)
-                host.ShowTab(tab);
-        });
+        return true;
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+        if (host.ShowTab)
+            host.ShowTab(key - Qt::Key_F5);
+        return true;
+    case Qt::Key_F9:
+        // Unloads this window: nothing of it may be touched afterwards.
+        QMetaObject::invokeMethod(
+            &session_, [&session = session_] { session.Window().ToggleChatWindow(); },
+            Qt::QueuedConnection);
+        return true;
+    default:
+        return false;
     }
-    ChatSession& session = session_;
-    onKey(Qt::Key_F9, [&session] { session.Window().ToggleChatWindow(); });
+}
+
+void ChatWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!functionKey(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 void ChatWindow::ShowState(const ChatViewState& state)
@@ -235,10 +242,9 @@ void ChatWindow::resizeEvent(QResizeEvent* event)
 void ChatWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    // Only the user's own close (close box, system menu) ends the chat.
-    if (event->spontaneous())
-        session_.Window().ClosedByUser(
-            QSize(width() * TwipsPerPixelX(), height() * TwipsPerPixelY()));
+    // The program never closes this window (it deletes it when it unloads it), so a close is
+    // the user's own (close box, system menu): that one ends the chat.
+    session_.Window().ClosedByUser(QSize(width() * TwipsPerPixelX(), height() * TwipsPerPixelY()));
 }
 
 void ChatWindow::changeEvent(QEvent* event)
@@ -271,6 +277,12 @@ void ChatWindow::hintOverToolbar(int x)
 
 bool ChatWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // The window sees every key first.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (functionKey(key->key()))
+            return true;
+    }
     if (watched == txtChatInput && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -52,11 +52,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
-    void addShortcuts();
+    // F1 help, F5 to F8 the main window's tabs, F9 closes the window; true when handled.
+    bool functionKey(int key);
     void hintOverToolbar(int x);
 
     ChatSession& session_;

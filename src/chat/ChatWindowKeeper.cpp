@@ -95,10 +95,10 @@ void ChatWindowKeeper::ReopenChatWindow()
     }
     window_->resize(std::max(TwipsToPixelsX(ChatWindowWidth), window_->minimumWidth()),
                     std::max(TwipsToPixelsY(ChatWindowHeight), window_->minimumHeight()));
-    PlaceChatWindow();
     if (onTop)
         MakeTopmost(window_);
     window_->show();
+    PlaceChatWindow();
 
     state_.ChatEnabled = session_.ChatEnabled();
     session_.SetChatConnected(session_.ChatSessionActive());

@@ -58,13 +58,6 @@ protected:
         return window ? window->txtChatTranscript->toPlainText() : QString();
     }
 
-    // Types `text` into the input box as a user does, one character after another.
-    static void type(ChatSession& chat, const QString& text)
-    {
-        for (qsizetype n = 1; n <= text.size(); ++n)
-            chat.InputChanged(text.left(n));
-    }
-
     std::unique_ptr<ChatSession> sellerChat;
     std::unique_ptr<ChatSession> buyerChat;
     int answer = 2; // "Yes"

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QTcpServer>
+#include <QTest>
 
 namespace {
 
@@ -33,9 +34,13 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
     EXPECT_GE(flashes[sellerChat.get()], 3);
 
     // The buyer types: the seller sees the notice, then the line, and the notice goes.
-    type(*buyerChat, QStringLiteral("Is it red?"));
+    // Typed into the window's input box, over the prompt, and sent with Enter.
+    QPlainTextEdit* input = buyerChat->Window().Window()->txtChatInput;
+    EXPECT_EQ(input->textCursor().selectedText(), ChatViewState::InputPrompt());
+    QTest::keyClicks(input, QStringLiteral("Is it red?"));
     ASSERT_TRUE(waitFor([&] { return view(*sellerChat).Status == "zoe is typing a message..."; }));
-    buyerChat->SendLine();
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(input->toPlainText().isEmpty());
     EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("...\r\nzoe > Is it red?"));
     EXPECT_TRUE(view(*buyerChat).Input.isEmpty());
     ASSERT_TRUE(
