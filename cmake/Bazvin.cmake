@@ -1,6 +1,10 @@
 # Helpers shared by every folder of the tree.
 
 set(BAZVIN_WARNINGS -Wall -Wextra -Werror)
+if(BAZVIN_FUZZ)
+  # The gcc build is the warnings gate; clang's own extra warnings must not stop a fuzz build.
+  set(BAZVIN_WARNINGS -Wall -Wextra)
+endif()
 
 # bazvin_library(<target> [DEPS <targets>...])
 # A static library of every .cpp in the calling folder except main.cpp.

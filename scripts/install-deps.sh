@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 dbus-bin xdg-utils
   clang-format
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,147 @@
+#include "FuzzSupport.h"
+
+#include "foundation/ShowStatus.h"
+#include "platform/Questions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace fuzz {
+
+namespace {
+
+struct Process
+{
+    Process()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Nothing a target does may reach the user's own files: every folder is private.
+        const QString root = folder.path();
+        for (const char* name : {"data", "config", "cache", "state", "runtime", "home"})
+            QDir(root).mkpath(QString::fromLatin1(name));
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
+                                                                     QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(root + QStringLiteral("/state")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
+        qputenv("BAZVIN_HOME", QFile::encodeName(root + QStringLiteral("/home")));
+        qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+        // Fuzzing logs nothing: a warning per run would drown the fuzzer's own output.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        app = new QApplication(argc, argv);
+        SetStatusPanelWriter([](int, const QString&) {});
+    }
+
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/bazvin-fuzz-XXXXXX")};
+    int argc = 1;
+    char name[16] = "bazvin-fuzz";
+    char* argv[2] = {name, nullptr};
+    QApplication* app = nullptr;
+};
+
+Process& process()
+{
+    static Process* p = new Process; // never destroyed: the fuzzer ends the process itself
+    return *p;
+}
+
+} // namespace
+
+void fail(const char* expectation, const char* file, int line)
+{
+    std::fprintf(stderr, "%s:%d: expected %s\n", file, line, expectation);
+    std::abort();
+}
+
+void beginRun(int answer)
+{
+    process();
+    // What the last run left queued (deferred deletes, queued calls) goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    Questions::removeScript();
+    Questions::installScript({}, answer);
+}
+
+QString scratchFolder()
+{
+    return process().folder.path();
+}
+
+bool onlyInside(const QString& root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return false;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isSymLink() ||
+            !info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
+            return false;
+    }
+    // Beside the root only what the target made, and in the scratch folder only the
+    // folders the process made.
+    const auto names = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    };
+    const QString work = scratchFolder() + QStringLiteral("/work");
+    if (QFileInfo(root).absolutePath() == work &&
+        names(work) != QStringList{QFileInfo(root).fileName()})
+        return false;
+    const QStringList expected = {QStringLiteral("cache"),   QStringLiteral("config"),
+                                  QStringLiteral("data"),    QStringLiteral("home"),
+                                  QStringLiteral("runtime"), QStringLiteral("state"),
+                                  QStringLiteral("work")};
+    for (const QString& name : names(scratchFolder())) {
+        if (!expected.contains(name))
+            return false;
+    }
+    return true;
+}
+
+void emptyFolder(const QString& path)
+{
+    QDir dir(path);
+    dir.removeRecursively();
+    dir.mkpath(QStringLiteral("."));
+}
+
+uint8_t Input::byte()
+{
+    return atEnd() ? 0 : uint8_t(m_bytes[m_pos++]);
+}
+
+QByteArray Input::chunk(int lengthShift)
+{
+    const qsizetype length = qsizetype(byte()) << lengthShift;
+    const QByteArray piece = m_bytes.mid(m_pos, length);
+    m_pos += piece.size();
+    return piece;
+}
+
+QByteArray Input::rest()
+{
+    const QByteArray piece = m_bytes.mid(m_pos);
+    m_pos = m_bytes.size();
+    return piece;
+}
+
+} // namespace fuzz
+
+// Stands in for Wait::pumpFor in every fuzz program (linked with --wrap): what is waiting is
+// handled, but no time passes.
+extern "C" void __wrap__ZN4Wait7pumpForEi(int)
+{
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// What every fuzz target shares: a process set up like the tests' (offscreen application,
+// private program and XDG folders, every question answered by a script, status texts
+// dropped), and a reader that takes the fuzzer's bytes apart into choices and chunks.
+
+#include <cstddef>
+#include <cstdint>
+#include <QByteArray>
+#include <QString>
+
+namespace fuzz {
+
+// Ends the process with the broken expectation: the fuzzer keeps the input as a crash.
+[[noreturn]] void fail(const char* expectation, const char* file, int line);
+
+#define FUZZ_CHECK(expectation)                                                                    \
+    ((expectation) ? void(0) : fuzz::fail(#expectation, __FILE__, __LINE__))
+
+// Once per process: the application and the private folders. Every run: a fresh script for
+// the questions (each answered with `answer`), so nothing asked piles up between runs.
+void beginRun(int answer = 2);
+
+// The private folder every target writes below; it lies outside any folder of the user's.
+QString scratchFolder();
+
+// True when everything below `root` lies strictly inside it (no symbolic link), a root in
+// scratchFolder() + "/work" is alone there, and the scratch folder holds only the folders
+// the process made: nothing was written outside the root.
+bool onlyInside(const QString& root);
+
+// Empties a folder below the scratch folder (made when missing).
+void emptyFolder(const QString& path);
+
+// Takes the fuzzer's bytes apart from the front: single choices, and chunks whose length is
+// given by a byte before them. What runs out reads as zero or empty.
+class Input
+{
+public:
+    Input(const uint8_t* data, size_t size)
+        : m_bytes(reinterpret_cast<const char*>(data), qsizetype(size))
+    {
+    }
+
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    uint8_t byte();
+    // A chunk of up to 255 bytes (its length first); `lengthShift` scales the length up.
+    QByteArray chunk(int lengthShift = 0);
+    QByteArray rest();
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+};
+
+} // namespace fuzz

@@ -1,0 +1,82 @@
+// The seller's own files in the program folder: the first byte picks listings.dat or the
+// custom categories, the rest is the file. What loads must save and load again unchanged,
+// every listing must name a folder inside the ads folder, and nothing may be written
+// outside the program folder.
+
+#include "ads/CustomCategories.h"
+#include "ads/OwnListingsStore.h"
+#include "foundation/GuardedPath.h"
+#include "foundation/Literals.h"
+#include "foundation/TextUtils.h"
+#include "FuzzSupport.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QList<QByteArray> listingLines()
+{
+    QList<QByteArray> lines;
+    for (const OwnListing& listing : OwnListings())
+        lines.append(ListingLine(listing));
+    return lines;
+}
+
+QList<QByteArray> categoryLines()
+{
+    QList<QByteArray> lines;
+    for (const CategoryEntry& entry : CustomCategories())
+        lines.append(CustomCategoryLine(entry));
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::beginRun();
+    const QString home = ProgramFolder::path();
+    fuzz::emptyFolder(home);
+    const QString ads = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    for (const char* title : {"Lamp", "Red bike", "Old chair"})
+        QDir().mkpath(ads + QLatin1Char('/') + QLatin1String(title));
+
+    fuzz::Input input(data, size);
+    const uint8_t which = input.byte();
+    const QByteArray bytes = input.rest();
+
+    if (which & 1) {
+        ResetCustomCategories();
+        writeFile(ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile)), bytes);
+        LoadCustomCategories();
+        const QList<QByteArray> loaded = categoryLines();
+        FUZZ_CHECK(SaveCustomCategories());
+        ResetCustomCategories();
+        LoadCustomCategories();
+        FUZZ_CHECK(categoryLines() == loaded);
+    } else {
+        ResetOwnListingsStore();
+        writeFile(ProgramFolder::file(QStringLiteral("listings.dat")), bytes);
+        LoadOwnListings();
+        for (const OwnListing& listing : OwnListings()) {
+            const auto folder = AdFolder(listing.Title);
+            FUZZ_CHECK(folder && folder->startsWith(ads + QLatin1Char('/')));
+        }
+        const QList<QByteArray> loaded = listingLines();
+        FUZZ_CHECK(SaveListings());
+        ResetOwnListingsStore();
+        LoadOwnListings();
+        FUZZ_CHECK(listingLines() == loaded);
+    }
+    FUZZ_CHECK(fuzz::onlyInside(home));
+    return 0;
+}
