@@ -1,12 +1,15 @@
 // Times the fetch of one listing (20 files, 2 MB in all) from BazvinUL to BazvinDL over
-// loopback, both started by a private session bus, and sets it beside
+// loopback, both started by a private session bus and kept running between the runs, and
+// sets it beside
 //  - the floor the protocol itself sets: the client completes each file at its next
 //    400 ms flush, so a listing of n files takes about n x 400 ms (the flush timer runs
 //    from the object's creation, so the first file may complete sooner and the ratio can
 //    fall just under 1);
 //  - a plain loopback copy of the same bytes, file by file, with no protocol.
-// Prints wall time and CPU time (the two programs', or this process's for the copy) and
-// the ratios. Usage: bench_peer_transfer [runs]
+// Prints wall time and CPU time (the two programs', or this process's for the copy), the
+// ratios, and the CPU time per transferred megabyte: for the whole listing, and for its file
+// data alone (the listing less the same files of one byte each, which cost the messages,
+// folder listings and flushes without the data). Usage: bench_peer_transfer [runs]
 
 #include "bazvindownloadproxy.h"
 #include "bazvinuploadproxy.h"
@@ -27,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/socket.h>
@@ -43,19 +47,21 @@ struct Sample
 {
     double wallMs = 0;
     double cpuMs = 0;
+    double uploadCpuMs = 0; // of cpuMs, the serving program's share
 };
 
-// CPU time (user + system) of a process so far, in milliseconds.
+// CPU time of a process so far, in milliseconds: the sum over its threads of the time the
+// scheduler ran them (nanoseconds in schedstat, finer than the clock ticks of stat).
 double processCpuMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // After the name: state is field 0, utime field 11, stime field 12.
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double ns = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
 }
 
 double ownCpuMs()
@@ -77,6 +83,15 @@ QList<QByteArray> makeFiles()
         files.append(content);
     }
     return files;
+}
+
+// The bytes of the files in `folder` so far.
+qint64 bytesIn(const QString& folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+        total += file.size();
+    return total;
 }
 
 class Bus
@@ -143,7 +158,10 @@ std::unique_ptr<Proxy> create(const QString& service, QDBusConnection& connectio
 }
 
 // One listing through the two programs. Nothing when the fetch fails.
-std::optional<Sample> fetchThroughPrograms(Bus& bus, const QString& shared, const QString& download)
+// One listing through the two programs: `name` below `shared`, `totalBytes` in all. Nothing
+// when the fetch fails.
+std::optional<Sample> fetchThroughPrograms(Bus& bus, const QString& shared, const QString& download,
+                                           const QString& name, qint64 totalBytes)
 {
     QDir(download).removeRecursively();
     QDir().mkpath(download);
@@ -171,34 +189,33 @@ std::optional<Sample> fetchThroughPrograms(Bus& bus, const QString& shared, cons
     client->setRemoteport(port.value().variant().value<quint16>());
     client->setBufferSize(256);
     client->setUserName(QStringLiteral("bench"));
-    client->setRemoteFolder(QStringLiteral("Listing\\"));
+    client->setRemoteFolder(name + QLatin1Char('\\'));
     client->setLocalPath(download);
     client->setMegaByteMax(2);
 
     const qint64 dl = bus.Pid(QStringLiteral("net.bazvin.BazvinDL"));
     const qint64 ul = bus.Pid(QStringLiteral("net.bazvin.BazvinUL"));
-    const double cpuBefore = processCpuMs(dl) + processCpuMs(ul);
+    const double dlBefore = processCpuMs(dl);
+    const double ulBefore = processCpuMs(ul);
     QElapsedTimer clock;
     clock.start();
     client->Download().waitForFinished();
-    const bool done =
-        Wait::pumpUntil([&] { return client->readyToClose() != 0; }, QDeadlineTimer(120000));
-    Sample sample{double(clock.nsecsElapsed()) / 1e6,
-                  processCpuMs(dl) + processCpuMs(ul) - cpuBefore};
+    // The end is watched on the disk first, so that polling over the bus costs the programs
+    // nothing while the files travel; then the status is read until it is final.
+    const QDeadlineTimer deadline(120000);
+    Wait::pumpUntil([&] { return bytesIn(download) == totalBytes; }, deadline);
+    bool done = false;
+    while (!done && !deadline.hasExpired()) {
+        done = client->readyToClose() != 0;
+        Wait::pumpFor(done ? 0 : 20);
+    }
+    const double ulCpu = processCpuMs(ul) - ulBefore;
+    Sample sample{double(clock.nsecsElapsed()) / 1e6, processCpuMs(dl) - dlBefore + ulCpu, ulCpu};
     const bool complete =
-        done && client->readyToClose() == 3 && client->folderProgressBytes() == TotalBytes;
+        done && client->readyToClose() == 3 && client->folderProgressBytes() == totalBytes;
     client->Release().waitForFinished();
     listener->UnloadMe().waitForFinished();
     listener->Release().waitForFinished();
-    // Let the programs end before the next run starts them again.
-    Wait::pumpUntil(
-        [&] {
-            return !bus.Connection()
-                        .interface()
-                        ->isServiceRegistered(QStringLiteral("net.bazvin.BazvinDL"))
-                        .value();
-        },
-        QDeadlineTimer(5000));
     if (!complete)
         return std::nullopt;
     return sample;
@@ -253,11 +270,17 @@ Sample plainCopy(const QList<QByteArray>& files)
     return sample;
 }
 
-Sample median(QList<Sample> samples)
+// Each figure's median on its own: the load of the machine moves wall and CPU time apart.
+Sample median(const QList<Sample>& samples)
 {
-    std::sort(samples.begin(), samples.end(),
-              [](const Sample& a, const Sample& b) { return a.wallMs < b.wallMs; });
-    return samples.at(samples.size() / 2);
+    const auto middle = [&samples](double Sample::*field) {
+        QList<double> values;
+        for (const Sample& sample : samples)
+            values.append(sample.*field);
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    return {middle(&Sample::wallMs), middle(&Sample::cpuMs), middle(&Sample::uploadCpuMs)};
 }
 
 } // namespace
@@ -271,11 +294,17 @@ int main(int argc, char** argv)
     const QString shared = root.path() + QStringLiteral("/shared/");
     const QString download = root.path() + QStringLiteral("/download/");
     QDir().mkpath(shared + QStringLiteral("Listing"));
+    QDir().mkpath(shared + QStringLiteral("Small"));
     const QList<QByteArray> files = makeFiles();
     for (int f = 0; f < files.size(); ++f) {
-        QFile file(shared + QStringLiteral("Listing/file%1.bin").arg(f, 2, 10, QLatin1Char('0')));
+        const QString name = QStringLiteral("file%1.bin").arg(f, 2, 10, QLatin1Char('0'));
+        QFile file(shared + QStringLiteral("Listing/") + name);
         file.open(QIODevice::WriteOnly);
         file.write(files.at(f));
+        // The same listing with one byte a file: what a listing costs without its data.
+        QFile small(shared + QStringLiteral("Small/") + name);
+        small.open(QIODevice::WriteOnly);
+        small.write(files.at(f).left(1));
     }
 
     Bus bus(root.path());
@@ -284,28 +313,62 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QList<Sample> protocol, copy;
+    // One idle object in each program keeps it running between the runs, as the listener
+    // keeps BazvinUL running while the client is online. The first run, in programs that
+    // have just started, pays their one-time costs (loading and first use of their code)
+    // and is shown apart.
+    auto keepUpload =
+        create<BazvinUploadProxy>(QStringLiteral("net.bazvin.BazvinUL"), bus.Connection());
+    auto keepDownload =
+        create<BazvinDownloadProxy>(QStringLiteral("net.bazvin.BazvinDL"), bus.Connection());
+    const QString listing = QStringLiteral("Listing");
+    const QString smallListing = QStringLiteral("Small");
+    const auto first = fetchThroughPrograms(bus, shared, download, listing, TotalBytes);
+    if (!keepUpload || !keepDownload || !first) {
+        std::fprintf(stderr, "the first run failed\n");
+        return 1;
+    }
+
+    QList<Sample> protocol, bare, copy;
     for (int run = 0; run < runs; ++run) {
-        const auto sample = fetchThroughPrograms(bus, shared, download);
-        if (!sample) {
-            std::fprintf(stderr, "run %d: the listing did not arrive whole\n", run + 1);
+        const auto sample = fetchThroughPrograms(bus, shared, download, listing, TotalBytes);
+        const auto small = fetchThroughPrograms(bus, shared, download, smallListing, FileCount);
+        if (!sample || !small) {
+            std::fprintf(stderr, "run %d: a listing did not arrive whole\n", run + 1);
             return 1;
         }
         protocol.append(*sample);
+        bare.append(*small);
         copy.append(plainCopy(files));
     }
 
     const Sample p = median(protocol);
+    const Sample b = median(bare);
     const Sample c = median(copy);
     const double floorMs = double(FileCount) * FlushMs;
     std::printf("listing: %d files, %lld bytes; median of %d runs\n", FileCount,
                 static_cast<long long>(TotalBytes), runs);
     std::printf("%-34s %10s %10s\n", "", "wall ms", "cpu ms");
     std::printf("%-34s %10.1f %10.1f\n", "BazvinUL -> BazvinDL", p.wallMs, p.cpuMs);
+    std::printf("%-34s %10s %10.1f\n", "  of which BazvinUL", "", p.uploadCpuMs);
+    std::printf("%-34s %10.1f %10.1f\n", "first run, just started programs", first->wallMs,
+                first->cpuMs);
+    std::printf("%-34s %10.1f %10.1f\n", "the same files of one byte each", b.wallMs, b.cpuMs);
     std::printf("%-34s %10.1f %10s\n", "protocol floor (400 ms per file)", floorMs, "-");
     std::printf("%-34s %10.1f %10.1f\n", "plain loopback copy", c.wallMs, c.cpuMs);
+    const double megabytes = double(TotalBytes) / (1024.0 * 1024.0);
     std::printf("ratio to the floor:        %8.2f (wall)\n", p.wallMs / floorMs);
     std::printf("ratio to the plain copy:   %8.1f (wall) %8.1f (cpu)\n",
                 p.wallMs / std::max(c.wallMs, 0.001), p.cpuMs / std::max(c.cpuMs, 0.001));
+    std::printf(
+        "cpu ms per MB, whole listing:  %8.2f (programs) %8.2f (plain copy) %8.2f (first run)\n",
+        p.cpuMs / megabytes, c.cpuMs / megabytes, first->cpuMs / megabytes);
+    // The listing's own messages, folder listings and flushes cost the same without data.
+    const double dataCpuPerMb = std::max(0.0, p.cpuMs - b.cpuMs) / megabytes;
+    const double copyCpuPerMb = c.cpuMs / megabytes;
+    std::printf("cpu ms per MB of file data:    %8.2f (programs) %8.2f (plain copy) ratio %.1f\n",
+                dataCpuPerMb, copyCpuPerMb, dataCpuPerMb / std::max(copyCpuPerMb, 0.001));
+    keepDownload->Release().waitForFinished();
+    keepUpload->Release().waitForFinished();
     return 0;
 }

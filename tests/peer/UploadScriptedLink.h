@@ -36,7 +36,7 @@ public:
         const qint64 taken = roomForData < 0 ? piece.size() : std::min(roomForData, piece.size());
         if (roomForData > 0)
             roomForData -= taken;
-        pieces.append(piece.left(taken));
+        pieces.append(QByteArray(piece.constData(), taken)); // the piece is only lent
         return taken;
     }
     bool isConnected() const override { return connected; }

@@ -1,5 +1,6 @@
 // Serving a listing folder: the listing, the summary, the headers and the streamed pieces.
 
+#include "FileCallCount.h"
 #include "peer/protocol/PeerProtocol.h"
 #include "peer/upload/CUpLoad.h"
 #include "peer/upload/ListingFolder.h"
@@ -274,4 +275,24 @@ TEST(UploadServing, ListingLargerThanTheTotalCanCarryIsRefused)
     EXPECT_TRUE(over.link->sent.isEmpty());
     EXPECT_EQ(over.link->ownCloses, 1);
     EXPECT_EQ(over.upload.ReadyToClose, EndStatusAborted);
+}
+
+TEST(UploadServing, PiecesAreCutFromBlocksNotFetchedOneByOne)
+{
+    Serving s;
+    const QByteArray content = bytesOf(1024 * 1024, 'r');
+    TestFiles::write(s.shared.root + "/Big/big.bin", content);
+    s.link->arrive("111Big\\");
+    s.link->arrive("100Big\\");
+    const long long before = FileCallCount::SoFar();
+    s.link->arrive("105");
+    const long long calls = FileCallCount::SoFar() - before;
+    // Every piece is the size the host set, and the bytes are those of the file.
+    ASSERT_EQ(s.link->pieces.size(), content.size() / 256);
+    EXPECT_TRUE(std::all_of(s.link->pieces.cbegin(), s.link->pieces.cend(),
+                            [](const QByteArray& piece) { return piece.size() == 256; }));
+    EXPECT_EQ(s.link->data(), content);
+    // 4096 pieces, but the file's size and position are asked for a few dozen times only.
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 200);
 }

@@ -6,8 +6,6 @@
 #include "peer/upload/TcpPeerLink.h"
 #include "platform/CodePage.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +16,9 @@ namespace {
 
 // The piece size when the host set none: the one it always sets.
 constexpr int DefaultBufferSize = 256;
+// The file is read in blocks of this size and sent from them piece by piece, so that a
+// piece costs no system call of its own.
+constexpr qint64 ReadAheadBytes = 64 * 1024;
 
 } // namespace
 
@@ -331,8 +332,11 @@ bool CUpLoad::takeListing()
         return false;
     m_listingFolder = *folder;
     FileNames.clear();
-    for (const ListingFolder::Entry& entry : *entries)
+    m_fileLengths.clear();
+    for (const ListingFolder::Entry& entry : *entries) {
         FileNames.append(entry.name);
+        m_fileLengths.append(entry.length);
+    }
     FileCount = static_cast<int>(FileNames.size());
     return true;
 }
@@ -350,15 +354,10 @@ void CUpLoad::SendFolderSummary()
         failListing();
         return;
     }
+    // The lengths as the listing found them a moment ago.
     qint64 total = 0;
-    for (const QString& name : std::as_const(FileNames)) {
-        const QFileInfo info(QDir(m_listingFolder).filePath(name));
-        if (!info.exists()) {
-            failListing();
-            return;
-        }
-        total += info.size();
-    }
+    for (const qint64 length : std::as_const(m_fileLengths))
+        total += length;
     const std::optional<QByteArray> summary = PeerProtocol::folderSummary(total);
     if (!summary) {
         failListing();
@@ -375,17 +374,14 @@ void CUpLoad::SendFileHeader()
         failListing();
         return;
     }
-    const QString name = FileNames.at(FileIndex);
-    const QFileInfo info(QDir(m_listingFolder).filePath(name));
+    const qint64 length = m_fileLengths.at(FileIndex);
     const std::optional<QByteArray> header =
-        info.exists()
-            ? PeerProtocol::fileHeader(info.size(), FileCount, CodePage::fromUnicode(name))
-            : std::nullopt;
+        PeerProtocol::fileHeader(length, FileCount, CodePage::fromUnicode(FileNames.at(FileIndex)));
     if (!header) {
         failListing();
         return;
     }
-    FileLengthBytes = info.size();
+    FileLengthBytes = length;
     if (!sendMessage(*header)) {
         failListing();
         return;
@@ -422,24 +418,14 @@ void CUpLoad::StreamFile()
     m_streaming = true;
     const qint64 pieceSize = BufferSize > 0 ? BufferSize : DefaultBufferSize;
     while (m_source) {
-        // The file may change while it is sent: its length is taken anew for every piece,
-        // but no more than the announced length ever goes out, since the peer would read
-        // any further byte as a message.
-        const qint64 length = std::min(m_source->size(), FileLengthBytes);
-        if (FileProgressBytes > length) {
-            CloseSourceFile();
+        const QByteArrayView ahead = bytesAt(FileProgressBytes - 1);
+        if (ahead.isEmpty()) {
+            CloseSourceFile(); // all sent, or the read failed
             break;
         }
-        const qint64 wanted = std::min(length - FileProgressBytes + 1, pieceSize);
-        if (!m_source->seek(FileProgressBytes - 1)) {
-            CloseSourceFile();
-            break;
-        }
-        const QByteArray piece = m_source->read(wanted);
-        if (piece.isEmpty()) {
-            CloseSourceFile();
-            break;
-        }
+        // The piece points into the read-ahead block; the link copies what it takes.
+        const QByteArray piece =
+            QByteArray::fromRawData(ahead.data(), std::min<qint64>(ahead.size(), pieceSize));
         const qint64 taken = m_link ? m_link->write(piece) : PeerLink::WriteFailed;
         if (taken == PeerLink::WouldBlock)
             break; // goes on at the next readyToSend
@@ -450,11 +436,32 @@ void CUpLoad::StreamFile()
         FileProgressBytes += taken;
         FolderProgressBytes += taken;
     }
+    if (m_link)
+        m_link->flush();
     m_streaming = false;
+}
+
+QByteArrayView CUpLoad::bytesAt(qint64 offset)
+{
+    const qint64 held = offset - m_readAheadFrom;
+    if (held >= 0 && held < m_readAhead.size())
+        return QByteArrayView(m_readAhead).sliced(held);
+    // The file may change while it is sent: its length is taken anew for every block, but
+    // no more than the announced length ever goes out, since the peer would read any
+    // further byte as a message.
+    m_readAhead.clear();
+    m_readAheadFrom = offset;
+    const qint64 length = std::min(m_source->size(), FileLengthBytes);
+    if (offset >= length || !m_source->seek(offset))
+        return {};
+    m_readAhead = m_source->read(std::min(length - offset, ReadAheadBytes));
+    return m_readAhead;
 }
 
 void CUpLoad::CloseSourceFile()
 {
+    m_readAhead.clear();
+    m_readAheadFrom = 0;
     m_source.reset();
     StreamActive = 0;
 }

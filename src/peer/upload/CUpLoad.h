@@ -12,7 +12,8 @@
 //
 // The session runs wholly on its thread's event loop. A file is streamed in pieces of
 // BufferSize bytes until the link refuses more, and resumes at the link's readyToSend, so
-// the peer's messages, its close and the host's calls are handled between pieces.
+// the peer's messages, its close and the host's calls are handled between pieces. The file
+// is read in larger blocks, from which the pieces are cut.
 
 #include "peer/protocol/TransferEndStatus.h"
 #include "peer/upload/PeerLink.h"
@@ -112,6 +113,9 @@ private:
     bool OpenSourceFile();
     void StreamFile();
     void CloseSourceFile();
+    // The bytes of the open file from `offset` (0-based) on that may still be sent, served
+    // from a block read ahead; empty at the end of the file or when the read fails.
+    QByteArrayView bytesAt(qint64 offset);
     void advanceToNextFile();
 
     bool sendMessage(const QByteArray& message);
@@ -133,7 +137,10 @@ private:
     QPointer<QTcpSocket> m_pending;
     PeerLink* m_link = nullptr;
     std::unique_ptr<QFile> m_source;
+    QByteArray m_readAhead;       // a block of the open file
+    qint64 m_readAheadFrom = 0;   // the file offset of its first byte
     QString m_listingFolder;      // the folder of the last listing taken
+    QList<qint64> m_fileLengths;  // the lengths of FileNames' files, as listed
     bool m_headerSent = false;    // a FileHeader awaits SendFile, SkipFile or FileReceived
     bool m_fileRequested = false; // SendFile came for the announced file
     Phase m_phase = Phase::NotGreeted;

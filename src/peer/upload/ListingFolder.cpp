@@ -87,7 +87,9 @@ std::unique_ptr<QFile> openForReading(const QString& folder, const QString& name
         return nullptr;
     }
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Read in blocks by the caller: no buffer of Qt's own in between.
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return nullptr;
     }

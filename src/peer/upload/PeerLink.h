@@ -20,8 +20,12 @@ public:
 
     // One whole message in one write; false when it cannot be sent.
     virtual bool send(const QByteArray& message) = 0;
-    // A piece of file data: the number of bytes taken, WouldBlock or WriteFailed.
+    // A piece of file data: the number of bytes taken, WouldBlock or WriteFailed. The piece
+    // is lent for the call only: a link copies the bytes it takes.
     virtual qint64 write(const QByteArray& piece) = 0;
+    // The pieces written so far go on their way together (a link may hold them until then;
+    // a message sent in between never overtakes them).
+    virtual void flush() {}
     virtual bool isConnected() const = 0;
     // Our own close: it never raises peerClosed.
     virtual void close() = 0;

@@ -43,6 +43,7 @@ bool TcpPeerLink::send(const QByteArray& message)
 {
     if (!isConnected())
         return false;
+    flush(); // a message never overtakes file data
     return m_socket->write(message) == message.size();
 }
 
@@ -50,10 +51,21 @@ qint64 TcpPeerLink::write(const QByteArray& piece)
 {
     if (!isConnected())
         return WriteFailed;
-    if (m_socket->bytesToWrite() >= HighWater)
+    if (m_socket->bytesToWrite() + m_pieces.size() >= HighWater)
         return WouldBlock;
-    const qint64 taken = m_socket->write(piece);
-    return taken < 0 ? WriteFailed : taken;
+    // The pieces go to the socket together at the next flush, so that the socket sends them
+    // in large writes; the bytes and their order stay the same.
+    m_pieces.append(piece);
+    return piece.size();
+}
+
+void TcpPeerLink::flush()
+{
+    if (m_pieces.isEmpty())
+        return;
+    if (isConnected() || m_closing)
+        m_socket->write(m_pieces);
+    m_pieces.clear();
 }
 
 bool TcpPeerLink::isConnected() const
@@ -65,6 +77,7 @@ void TcpPeerLink::close()
 {
     if (m_closing)
         return;
+    flush();
     m_closing = true;
     // Sends what is still queued (a refusal, a chat end), then closes.
     m_socket->disconnectFromHost();
