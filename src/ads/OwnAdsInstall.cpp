@@ -1,5 +1,6 @@
 #include "ads/OwnAdsInstall.h"
 
+#include "ads/AdWizard.h"
 #include "ads/CustomCategories.h"
 #include "ads/CustomCategoryMarks.h"
 #include "ads/OwnListingsStore.h"
@@ -52,4 +53,5 @@ void InstallOwnAdsServices()
 
     SetCustomCategoriesLoader([] { LoadCustomCategories(); });
     InstallCustomCategoryHooks();
+    InstallAdWizard();
 }

@@ -95,6 +95,10 @@ inline constexpr char WebTestHost[] = "GY5MGInIV\\:YVZn8V]hEV_`1VA";
 inline constexpr char WebTestFolder[] = "2[fegX5]VXl12C";
 inline constexpr char WebTestPage[] = "GX?IG]dU7\\d8F^d5FC";
 inline constexpr char DownloadViewPage[] = "2[i9FY5ab[8QV[L";
+inline constexpr char WebHelpWizardPage[] = "2[hUF_`<7Y9iV\\bQb[8QV[L";
+inline constexpr char PaymentFormAddress[] = "F^4QG\\3h2K?]7]g8GX1eGXa1b[c=VKoM6Yi4fXi92_gUf\\cMg@";
+inline constexpr char PaymentButtonPicture[] = "F^4QG\\3h2K?]7]g8GX1eGXa1b[c=VKoUfW_U5Hoe2[2QfK?aR[c1VZcmR[2UGM0Db[gefA";
+inline constexpr char NewAdBannerMovie[] = "gXeM6K>M7YF";
 
 struct Entry
 {
@@ -191,6 +195,10 @@ inline constexpr Entry All[] = {
     {"WebTestFolder", WebTestFolder},
     {"WebTestPage", WebTestPage},
     {"DownloadViewPage", DownloadViewPage},
+    {"WebHelpWizardPage", WebHelpWizardPage},
+    {"PaymentFormAddress", PaymentFormAddress},
+    {"PaymentButtonPicture", PaymentButtonPicture},
+    {"NewAdBannerMovie", NewAdBannerMovie},
 };
 
 } // namespace Literals

@@ -1,0 +1,312 @@
+// The ad wizard driven as a seller drives it: an ad with two pictures, a link, an attachment,
+// terms and a payment button, placed through every step, committed and posted to the local
+// marketplace, where another user finds it. Each step is pictured on the way.
+
+#include "ads/AdWizard.h"
+#include "ads/OwnAdsInstall.h"
+#include "AdsTestSupport.h"
+#include "foundation/Credentials.h"
+#include "foundation/Literals.h"
+#include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Questions.h"
+#include "platform/ShippedFiles.h"
+#include "platform/Wait.h"
+#include "server/Login.h"
+#include "server/RequestQueue.h"
+#include "server/SearchCriteria.h"
+#include "server/ServerGlobals.h"
+#include "server/ServerLink.h"
+#include "server/ServerNeighbours.h"
+#include "support/Screenshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kData = QStringLiteral(BAZVIN_TEST_DATA);
+
+class AdWizardWindow : public AdsTest
+{
+protected:
+    void SetUp() override
+    {
+        AdsTest::SetUp();
+        resetServerSide();
+        ResetAdWizardGlobals();
+        ShippedFiles::copyMissing(QStringLiteral(BAZVIN_RESOURCES));
+        ReferenceTables& tables = referenceTables();
+        tables.Countries = {{QStringLiteral("Canada"), 2}, {QStringLiteral("Mexico"), 3}, {}};
+        tables.Regions = {{QStringLiteral("Ontario"), 2, QStringLiteral("ON")},
+                          {QStringLiteral("Quebec"), 2, QStringLiteral("QC")},
+                          {}};
+        tables.ServerCategories = {{1, QStringLiteral("Vehicles"), 0},
+                                   {2, QStringLiteral("Bicycles"), 1},
+                                   {3, QStringLiteral("Home"), 0},
+                                   {}};
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingUserName), "ann");
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingEmail), "ann@example.org");
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingCountry), "Canada");
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingState), "Ontario");
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingCity), "Toronto");
+        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingSellerType), "Private");
+        TestFiles::write(ProgramFolder::file("bp.txt"), "  Pick-up only.\r\n");
+        ASSERT_TRUE(scratch.isValid());
+    }
+    void TearDown() override
+    {
+        if (wizard)
+            delete wizard.data();
+        resetServerSide();
+        if (market.state() != QProcess::NotRunning) {
+            market.kill();
+            market.waitForFinished(5000);
+        }
+        ResetAdWizardGlobals();
+        AdsTest::TearDown();
+    }
+    static void resetServerSide()
+    {
+        ResetServerLink();
+        RequestQueue::ResetRequestQueue();
+        resetServerGlobals();
+        resetServerNeighbours();
+    }
+
+    void startMarket()
+    {
+        market.start(QStringLiteral(BAZVIN_TEST_MARKET),
+                     {"--port", "0", "--user", "ann:secret1", "--user", "bob:secret2"});
+        ASSERT_TRUE(market.waitForStarted(10000));
+        QByteArray output;
+        const QRegularExpression ports(QStringLiteral("market port (\\d+)\n"));
+        QRegularExpressionMatch match;
+        ASSERT_TRUE(Wait::pumpUntil(
+            [&] {
+                market.waitForReadyRead(50);
+                output += market.readAllStandardOutput();
+                match = ports.match(QString::fromLatin1(output));
+                return match.hasMatch();
+            },
+            QDeadlineTimer(10000)));
+        ServerGlobals& g = serverGlobals();
+        g.ServerHost = QStringLiteral("127.0.0.1");
+        g.ServerPort = match.captured(1).toUShort();
+        g.OwnAddress = QStringLiteral("127.0.0.1");
+        g.ListenPortText = QStringLiteral("12345");
+        signIn("ann", "secret1");
+        InstallOwnAdsServices();
+        serverNeighbours().SetPortTestPassed(true);
+    }
+
+    static void signIn(const char* user, const char* password)
+    {
+        Reg::SaveCredentials(QString::fromLatin1(user), QString::fromLatin1(password),
+                             QStringLiteral("ann@example.org"));
+        LoadCredentials();
+    }
+
+    static bool runQueue()
+    {
+        RequestQueue::StartTimerQueue();
+        return Wait::pumpUntil(
+            [] {
+                const auto& q = RequestQueue::queueState();
+                return q.RequestQueueEntries.isEmpty() && q.RunningId == 0 &&
+                       !serverGlobals().LoggedIn;
+            },
+            QDeadlineTimer(30000));
+    }
+
+    void picture(const QString& name)
+    {
+        EXPECT_FALSE(Screenshot::save(*wizard, name).isEmpty()) << name.toStdString();
+    }
+
+    static void choose(QComboBox* combo, const QString& text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    // Walks the wizard through every step and leaves it on step 7.
+    void fillEveryStep()
+    {
+        wizard = new AdWizard;
+        picture("AdWizard-0-UserInformation");
+        EXPECT_EQ(wizard->tb_username->text(), "ann");
+        EXPECT_FALSE(wizard->tb_username->isEnabled());
+        EXPECT_EQ(wizard->cbo_country->currentText(), "Canada");
+        EXPECT_EQ(wizard->cbo_state->currentText(), "Ontario");
+        EXPECT_TRUE(wizard->opt_Private->isChecked());
+        EXPECT_FALSE(wizard->btn_Back->isEnabled());
+        EXPECT_FALSE(wizard->btn_Finish->isEnabled());
+        wizard->tb_firstname->setText("Ann");
+        wizard->tb_lastname->setText("Lee");
+        wizard->tb_zip->setText("m5h 2n2");
+        wizard->LeaveZip();
+        EXPECT_EQ(wizard->tb_zip->text(), "M5H 2N2");
+
+        wizard->NextStep();
+        ASSERT_EQ(wizard->model().CurrentStep, 1);
+        EXPECT_EQ(wizard->cbo_loccountry->currentText(), "Canada");
+        EXPECT_EQ(wizard->cbo_locstate->currentText(), "Ontario");
+        EXPECT_EQ(wizard->tb_loccity->text(), "Toronto");
+        wizard->tb_title->setText("Touring-Bike");
+        wizard->tb_shortdesc->setText("Light \"steel\" frame");
+        wizard->LeaveShortDescription();
+        EXPECT_EQ(wizard->tb_shortdesc->text(), "Light 'steel' frame");
+        choose(wizard->cbo_category1, "Vehicles");
+        EXPECT_EQ(wizard->cbo_category2->count(), 2); // the blank and "Bicycles"
+        choose(wizard->cbo_category2, "Bicycles");
+        wizard->tb_price->setText("-5");
+        EXPECT_FALSE(wizard->LeavePrice());
+        EXPECT_EQ(wizard->tb_price->text(), "");
+        wizard->tb_price->setText("250");
+        EXPECT_TRUE(wizard->LeavePrice());
+        EXPECT_EQ(wizard->tb_price->text(), "250.00");
+        wizard->tb_unit->setText("each");
+        wizard->chk_Negotiable->setChecked(true);
+        picture("AdWizard-1-ListingInformation");
+
+        wizard->NextStep();
+        ASSERT_EQ(wizard->model().CurrentStep, 2);
+        EXPECT_FALSE(wizard->tb_title->isEnabled());
+        EXPECT_TRUE(wizard->btn_Finish->isEnabled());
+        wizard->tb_description->setPlainText("Ridden for two summers.\nKept indoors.");
+        picture("AdWizard-2-EnterDetails");
+
+        wizard->NextStep();
+        EXPECT_EQ(wizard->tb_terms->toPlainText(), "Pick-up only.\n");
+        EXPECT_FALSE(wizard->tb_terms->isEnabled());
+        wizard->chk_IncludeTerms->setChecked(true);
+        EXPECT_TRUE(wizard->tb_terms->isEnabled());
+        wizard->chk_PayPal->setChecked(true);
+        EXPECT_TRUE(wizard->tb_paypalid->isEnabled());
+        EXPECT_EQ(wizard->tb_paypalid->text(), "ann@example.org");
+        EXPECT_EQ(wizard->tb_itemnumber->text(), "Touring-Bike");
+        EXPECT_EQ(wizard->cbo_currency->currentText(), "CAD (Canadian Dollar)");
+        picture("AdWizard-3-EnterTerms");
+
+        wizard->NextStep();
+        wizard->pickPictureFiles = [] {
+            return QStringList{kData + "/front.jpg", kData + "/side.gif"};
+        };
+        wizard->AddLocalPictures();
+        ASSERT_EQ(wizard->lst_pictures->count(), 2);
+        wizard->lst_pictures->setCurrentRow(0);
+        wizard->PictureSelected();
+        wizard->tb_picturename->setText("Front view");
+        wizard->PictureNameEdited("Front view");
+        EXPECT_TRUE(wizard->img_preview->isVisible());
+        picture("AdWizard-4-AddPictures");
+
+        wizard->NextStep();
+        wizard->tb_linkname->setText("Maker's page");
+        wizard->tb_linkurl->setText("http://maker.example/bikes");
+        wizard->AddLinkEntry();
+        ASSERT_EQ(wizard->lst_links->count(), 1);
+        picture("AdWizard-5-AddLinks");
+
+        wizard->NextStep();
+        const QString attachment = scratch.filePath("service record.txt");
+        TestFiles::write(attachment, "Serviced 2024.");
+        wizard->pickAttachmentFile = [attachment] { return attachment; };
+        wizard->AddAttachmentFile();
+        ASSERT_EQ(wizard->lst_attachments->count(), 1);
+        EXPECT_EQ(wizard->lst_attachments->item(0)->text(), "service_record.txt");
+        wizard->tb_attachmentname->setText("Service record");
+        wizard->AttachmentNameEdited("Service record");
+        picture("AdWizard-6-AddAttachments");
+
+        wizard->NextStep();
+        ASSERT_EQ(wizard->model().CurrentStep, 7);
+        EXPECT_EQ(wizard->btn_Next->text(), "Preview");
+        wizard->lst_templates->setCurrentRow(wizard->model().Templates.indexOf("Payment"));
+        picture("AdWizard-7-Template");
+    }
+
+    QTemporaryDir scratch;
+    QPointer<AdWizard> wizard;
+    QProcess market;
+};
+
+} // namespace
+
+TEST_F(AdWizardWindow, SellerPlacesACompleteAdOffline)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    fillEveryStep();
+    wizard->FinishWizard();
+    Wait::pumpOnce();
+    EXPECT_FALSE(wizard && wizard->isVisible());
+
+    const QString folder = GuardedPath::rootPath(GuardedPath::Root::OwnAds) + "/Touring-Bike";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"front.jpg", "index.html", "service_record.txt", "side.gif"}));
+    const QByteArray page = TestFiles::read(folder + "/index.html");
+    for (const char* part :
+         {"Front view", "side.gif", "http://maker.example/bikes", "Service record", "Pick-up only.",
+          "name=\"currency_code\" value=\"CAD\"", "name=\"amount\" value=\"250.00\"",
+          "Ridden for two summers.<br>", "Ann Lee", "ON"})
+        EXPECT_TRUE(page.contains(part)) << part;
+    ASSERT_EQ(OwnListings().size(), 1);
+    EXPECT_EQ(OwnListings()[0].Category2, "Bicycles");
+    EXPECT_EQ(OwnListings()[0].State, "Ontario");
+    EXPECT_EQ(OwnListings()[0].SellerType, "Private");
+    EXPECT_TRUE(OwnListings()[0].Negotiable);
+    // The reserved-characters message of the attachment's name was shown.
+    bool renamedShown = false;
+    for (const Questions::Asked& asked : answers.asked())
+        renamedShown |= asked.text.startsWith("The filename contains reserved characters.");
+    EXPECT_TRUE(renamedShown);
+}
+
+TEST_F(AdWizardWindow, CancelAfterCopiesLeavesNothingBehind)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    fillEveryStep();
+    wizard->CancelWizard();
+    EXPECT_FALSE(QDir(GuardedPath::rootPath(GuardedPath::Root::OwnAds) + "/Touring-Bike").exists());
+    EXPECT_TRUE(OwnListings().isEmpty());
+}
+
+#ifdef BAZVIN_TEST_MARKET
+TEST_F(AdWizardWindow, PlacedAdIsPostedAndAnotherUserFindsIt)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    startMarket();
+    fillEveryStep();
+    serverGlobals().WorkingOnline = true;
+    wizard->FinishWizard();
+    ASSERT_TRUE(runQueue());
+    ASSERT_EQ(OwnListings().size(), 1);
+    EXPECT_TRUE(OwnListings()[0].Active);
+
+    signIn("bob", "secret2");
+    serverNeighbours().ClearSearchResults();
+    SearchCriteria criteria;
+    criteria.UserName = QStringLiteral("ann");
+    RequestQueue::QueueSearch(criteria);
+    ASSERT_TRUE(runQueue());
+    const QList<OwnListing>& hits = serverNeighbours().Shown.Rows;
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].Title, "Touring-Bike");
+    EXPECT_EQ(hits[0].Description, "Light 'steel' frame");
+    EXPECT_EQ(hits[0].Category1, "Vehicles");
+    EXPECT_EQ(hits[0].Price, 250.0);
+}
+#endif
