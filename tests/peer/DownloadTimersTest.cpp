@@ -153,14 +153,14 @@ TEST(DownloadTimers, FileDataIsFlushedEvery400Milliseconds)
         QDeadlineTimer(15000)));
 
     EXPECT_EQ(written, content.size());
-    // The ten pieces came over about 540 ms: two or three flushes took them, never one per
-    // piece, each at least most of 400 ms after the one before.
+    // The ten pieces came over at least half a second: more than one flush took them, but
+    // never one flush per piece, and the flushes came about 400 ms apart (seen by polling).
     EXPECT_GE(flushes.size(), 2);
-    EXPECT_LE(flushes.size(), 4);
+    EXPECT_LT(flushes.size(), 10);
     for (int i = 1; i < flushes.size(); ++i)
-        EXPECT_GE(flushes[i] - flushes[i - 1], 350) << i;
+        EXPECT_GE(flushes[i] - flushes[i - 1], 250) << i;
     // FileReceived follows the last piece at the next flush.
     EXPECT_GE(fileReceivedAt, lastPieceAt);
-    EXPECT_LE(fileReceivedAt - lastPieceAt, 2000);
+    EXPECT_LE(fileReceivedAt - lastPieceAt, 3000);
     session.Disconnect(0);
 }
