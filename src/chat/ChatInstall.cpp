@@ -3,14 +3,46 @@
 #include "chat/ChatSession.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowKeeper.h"
+#include "mainwindow/Hints.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormHooks.h"
 #include "mainwindow/TransferServices.h"
+#include "mainwindow/WebPages.h"
 #include "server/ServerNeighbours.h"
 
 #include <memory>
+#include <QAction>
+#include <QPointer>
 
 namespace {
 
 std::unique_ptr<ChatSession> g_chat;
+QPointer<MainForm> g_form;
+
+// The chat window's neighbours in the main window: Window>"&Chat" with its check mark, the
+// tabs, the Settings dialog, the hint bar and the web site's pages.
+void useMainWindow(ChatHost& host)
+{
+    host.MenuChecked = [] { return g_form && g_form->menuWindowChat->isChecked(); };
+    host.SetMenuChecked = [](bool checked) {
+        if (g_form)
+            g_form->menuWindowChat->setChecked(checked);
+    };
+    host.ShowTab = [](int tab) {
+        if (g_form)
+            g_form->ShowTab(tab);
+    };
+    host.OpenChatSettings = [] {
+        if (auto& open = mainFormHooks().OpenSettings)
+            open();
+    };
+    host.ShowHint = [](const QString& section, const QString& key) {
+        Hints::ShowHint(section, key);
+    };
+    host.OpenWebPage = [](const QString& page, bool minimise) {
+        WebPages::OpenWebPage(page, minimise);
+    };
+}
 
 } // namespace
 
@@ -23,6 +55,13 @@ void InstallChatServices(TransferManager& transfers)
 {
     g_chat = std::make_unique<ChatSession>(transfers);
     ChatSession* chat = g_chat.get();
+    useMainWindow(chat->Host());
+    MainFormHooks& hooks = mainFormHooks();
+    hooks.Built = [built = hooks.Built](MainForm& form) {
+        if (built)
+            built(form);
+        g_form = &form;
+    };
 
     TransferServices& services = transferServices();
     services.RequestChat = [chat](const ResultContact& contact) { chat->RequestChat(contact); };
