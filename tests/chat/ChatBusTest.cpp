@@ -1,5 +1,6 @@
 #include "ChatBusFixture.h"
 #include "foundation/ShowStatus.h"
+#include "support/Screenshot.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -31,6 +32,9 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
     EXPECT_TRUE(sellerChat->ChatSessionActive());
     // An accepted request never times out.
     EXPECT_EQ(buyer->DownloadTable().At(0).Deadline, kNoDeadline);
+    // The seller's record of the chat is no plain upload that a new one could push out.
+    ASSERT_EQ(seller->UploadTable().Count(), 1);
+    EXPECT_EQ(seller->UploadTable().At(0).Deadline, kNoDeadline);
     EXPECT_GE(flashes[sellerChat.get()], 3);
 
     // The buyer types: the seller sees the notice, then the line, and the notice goes.
@@ -72,9 +76,9 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
     EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("\r\n*sam > Come and see"));
     EXPECT_TRUE(buyerChat->Window().Window()->txtChatInput->isEnabled());
 
-    QDir().mkpath(QStringLiteral(CHAT_SCREENSHOT_DIR));
-    sellerChat->Window().Window()->grab().save(QStringLiteral(CHAT_SCREENSHOT_DIR) +
-                                               QStringLiteral("/chat-window.png"));
+    if (qEnvironmentVariableIsEmpty("BAZVIN_SCREENSHOT_DIR"))
+        qputenv("BAZVIN_SCREENSHOT_DIR", CHAT_SCREENSHOT_DIR);
+    EXPECT_FALSE(Screenshot::save(*sellerChat->Window().Window(), "chat-window").isEmpty());
 }
 
 // Either side ends the chat; both windows say so and a new chat can start.
@@ -100,6 +104,31 @@ TEST_F(ChatBusTest, EitherSideEndsTheChatCleanly)
         EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Cancelling the chat's row on the Traffic tab ends the chat on both sides.
+TEST_F(ChatBusTest, TrafficTabCancelEndsTheChatOnBothSides)
+{
+    for (bool buyerCancels : {true, false}) {
+        SCOPED_TRACE(buyerCancels ? "buyer cancels" : "seller cancels");
+        openChat();
+        if (buyerCancels) {
+            int index = buyer->DownloadTable().Count() - 1;
+            buyer->CancelDownload(index);
+        } else {
+            int index = seller->UploadTable().Count() - 1;
+            seller->CancelUpload(index);
+        }
+        ASSERT_TRUE(waitFor(
+            [&] { return !buyerChat->ChatSessionActive() && !sellerChat->ChatSessionActive(); }));
+        EXPECT_EQ(buyerChat->Phase(), ChatPhase::Idle);
+        EXPECT_EQ(sellerChat->Phase(), ChatPhase::Idle);
+        EXPECT_TRUE(view(buyerCancels ? *sellerChat : *buyerChat)
+                        .Transcript.endsWith(QStringLiteral("Disconnected...")));
+        const int last = buyer->DownloadTable().Count() - 1;
+        ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(last).Finished; }));
+    }
+    EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
 }
 
 TEST_F(ChatBusTest, RefusalsWithTheRepliesOfTheSettings)

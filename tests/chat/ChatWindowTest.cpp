@@ -103,6 +103,13 @@ TEST_F(ChatWindowTest, ToggleUnloadsAndReopenKeepsTheTexts)
     EXPECT_EQ(flashCount, 3);
     EXPECT_EQ(flashed.value(0), &frame);
 
+    // No flashing while the user looks at the chat window.
+    window()->activateWindow();
+    if (QTest::qWaitForWindowActive(window())) {
+        keeper().OnChatActivity();
+        EXPECT_EQ(flashCount, 3);
+    }
+
     // F9 closes it (unloaded: the texts are gone, the chat is not ended).
     QTest::keyClick(window()->txtChatInput, Qt::Key_F9);
     Wait::pumpOnce();
@@ -121,6 +128,19 @@ TEST_F(ChatWindowTest, KeysAndButtons)
     for (Qt::Key key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         QTest::keyClick(window()->txtChatTranscript, key);
     EXPECT_EQ(tabs, (QList<int>{0, 1, 2, 3}));
+
+    QStringList hints;
+    chat.Host().ShowHint = [&](const QString& section, const QString& key) {
+        hints << section + '/' + key;
+    };
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window()->txtChatInput, &enter);
+    QApplication::sendEvent(window()->txtChatTranscript, &enter);
+    EXPECT_EQ(hints, (QStringList{"CHAT/INPUT", "CHAT/OUTPUT"}));
+    int settingsOpened = 0;
+    chat.Host().OpenChatSettings = [&] { ++settingsOpened; };
+    window()->btnSettings->trigger();
+    EXPECT_EQ(settingsOpened, 1);
 
     EXPECT_TRUE(chat.ChatEnabled());
     window()->btnEnabled->trigger();
