@@ -4,6 +4,7 @@
 #include "search/SearchTab.h"
 #include "shell/MainFormStart.h"
 #include "shell/ProgramStart.h"
+#include "transfers/TransferInstall.h"
 
 #include <QApplication>
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
         neighbours.LoadSavedData = LoadSavedData;
         neighbours.SaveSavedData = SaveSavedData;
         neighbours.ClearDownloadFolder = AdCommands::ClearDownloadFolder;
+        InstallTransferServices();
     });
 }

@@ -74,6 +74,11 @@ void ReachabilityTest::InitTestSocket()
                      });
 }
 
+void ReachabilityTest::Shutdown()
+{
+    scktest_.reset();
+}
+
 QString ReachabilityTest::WebTestTarget(const QString& ownAddress, const QString& port, int random)
 {
     // Only an address is sent: anything else would change what the request asks.

@@ -39,6 +39,8 @@ public:
     std::function<bool&()> UseWebSelfTest;
 
     void InitTestSocket();
+    // Drops the test socket (the program's end).
+    void Shutdown();
     bool EnsureReachable();
     bool ShowFirewallTest();
     bool TestConnection();

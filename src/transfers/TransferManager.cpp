@@ -55,6 +55,14 @@ void TransferManager::SetGrids(TransferGrid& downloadsGrid, TransferGrid& upload
     uploadsGrid_ = &uploadsGrid;
 }
 
+void TransferManager::DetachWindow()
+{
+    spareDownloads_ = std::make_unique<MemoryTransferGrid>();
+    spareUploads_ = std::make_unique<MemoryTransferGrid>();
+    SetGrids(*spareDownloads_, *spareUploads_);
+    timer_ = &ownTimer_;
+}
+
 void TransferManager::AdoptTimer(QTimer* timer)
 {
     ownTimer_.stop();
@@ -64,13 +72,23 @@ void TransferManager::AdoptTimer(QTimer* timer)
 
 TransferManager::~TransferManager()
 {
+    Shutdown();
+}
+
+void TransferManager::Shutdown()
+{
     ownTimer_.stop();
+    if (timer_ != &ownTimer_)
+        timer_->stop();
+    timer_ = &ownTimer_;
     for (auto& [key, object] : uploadObjects_) {
         object->UnloadMe().waitForFinished();
         ReleaseObject(object);
     }
+    uploadObjects_.clear();
     for (auto& [key, object] : downloadObjects_)
         ReleaseObject(object);
+    downloadObjects_.clear();
     ReleaseListener();
 }
 

@@ -66,6 +66,9 @@ public:
     TransferManager(const QDBusConnection& bus, TransferGrid& downloadsGrid,
                     TransferGrid& uploadsGrid, QObject* parent = nullptr);
     ~TransferManager() override;
+    // Lets go of every component object and stops ticking (the program's end: the bus is
+    // still there).
+    void Shutdown();
 
     TransferHooks& Hooks() { return hooks_; }
     // The monotonic clock in milliseconds that deadlines are compared on (tests move it).
@@ -85,6 +88,9 @@ public:
     // Puts the transfers' rows into these grids from now on (the main window's, once it has
     // loaded; no transfer has run before).
     void SetGrids(TransferGrid& downloadsGrid, TransferGrid& uploadsGrid);
+    // The window's grids and timer are going: the rows go on in memory grids of the
+    // manager's own, and the manager's own timer ticks again.
+    void DetachWindow();
     // Ticks with the main window's monitor timer instead of the manager's own: the window's
     // timer runs MonitorTransfers; the manager only switches it on and off.
     void AdoptTimer(QTimer* timer);
@@ -205,6 +211,8 @@ private:
     int16_t relistenTicks_ = 0;
     bool uploadRetryPending_ = false;
     bool refreshingUploads_ = false;
+    std::unique_ptr<MemoryTransferGrid> spareDownloads_;
+    std::unique_ptr<MemoryTransferGrid> spareUploads_;
     QTimer ownTimer_;
     QTimer* timer_ = &ownTimer_;
     QImage statusProgress_;

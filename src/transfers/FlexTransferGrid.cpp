@@ -1,0 +1,98 @@
+#include "transfers/FlexTransferGrid.h"
+
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/GridConventions.h"
+
+#include <QPixmap>
+
+bool FlexTransferGrid::isDataCell(int row, int col) const
+{
+    return row >= 1 && row < grid_.Rows() && col >= 0 && col < grid_.Cols();
+}
+
+int FlexTransferGrid::Rows() const
+{
+    return grid_.Rows();
+}
+
+QString FlexTransferGrid::TextMatrix(int row, int col) const
+{
+    return grid_.TextMatrix(row, col);
+}
+
+void FlexTransferGrid::SetTextMatrix(int row, int col, const QString& text)
+{
+    if (isDataCell(row, col))
+        grid_.setTextMatrix(row, col, text);
+}
+
+void FlexTransferGrid::AddRow()
+{
+    grid_.AddItem({});
+}
+
+void FlexTransferGrid::RemoveRow(int row)
+{
+    if (isDataCell(row, 0))
+        grid_.RemoveItem(row);
+}
+
+void FlexTransferGrid::ResetWithHeaders()
+{
+    grid_.setRows(2);
+    grid_.Clear();
+    grid_.setRowData(1, 0);
+    GridConventions::SetTransferGridHeaders(grid_);
+}
+
+void FlexTransferGrid::SetCellPicture(int row, int col, const QImage& picture)
+{
+    if (!isDataCell(row, col))
+        return;
+    // A picture as the cell's decoration is drawn at its own size, as wide as the column.
+    if (QTableWidgetItem* item = grid_.item(row - 1, col))
+        item->setData(Qt::DecorationRole,
+                      picture.isNull() ? QVariant() : QVariant(QPixmap::fromImage(picture)));
+}
+
+QImage FlexTransferGrid::CellPicture(int row, int col) const
+{
+    const QTableWidgetItem* item = isDataCell(row, col) ? grid_.item(row - 1, col) : nullptr;
+    return item ? item->data(Qt::DecorationRole).value<QPixmap>().toImage() : QImage();
+}
+
+void FlexTransferGrid::SetRowData(int row, int value)
+{
+    if (isDataCell(row, 0))
+        grid_.setRowData(row, value);
+}
+
+int FlexTransferGrid::RowData(int row) const
+{
+    return isDataCell(row, 0) ? grid_.RowData(row) : 0;
+}
+
+int FlexTransferGrid::CurrentRow() const
+{
+    return grid_.Row();
+}
+
+int FlexTransferGrid::SelectionEndRow() const
+{
+    return grid_.RowSel();
+}
+
+void FlexTransferGrid::SelectRow(int row)
+{
+    if (!isDataCell(row, 0))
+        return;
+    grid_.setRow(row);
+    grid_.setCol(0);
+    grid_.setRowSel(row);
+    grid_.setColSel(grid_.Cols() - 1);
+}
+
+int FlexTransferGrid::ColumnWidth(int col) const
+{
+    return grid_.columnWidth(col);
+}
