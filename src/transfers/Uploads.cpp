@@ -13,7 +13,9 @@
 #include "server/ServerGlobals.h"
 #include "transfers/TransferManager.h"
 
+#include <QApplication>
 #include <QDBusVariant>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -96,11 +98,19 @@ void TransferManager::CreateListener()
     }
     if (!ok) {
         const QDBusError error = oListener1_ ? oListener1_->lastError() : QDBusError();
-        Questions::MsgBox(QStringLiteral("Error Initializing Upload Component") +
-                              QString::number(int(error.type())) + QLatin1Char(' ') + error.name() +
-                              QLatin1Char(' ') + QStringLiteral("You must restart Bazvin."),
-                          Questions::Buttons::Ok, QString(), Questions::Icon::None,
-                          hooks_.FrameWindow());
+        const QString text = QStringLiteral("Error Initializing Upload Component") +
+                             QString::number(int(error.type())) + QLatin1Char(' ') + error.name() +
+                             QLatin1Char(' ') + QStringLiteral("You must restart Bazvin.");
+        // A notice that blocks nothing: going online goes on without its listener.
+        if (Questions::scriptedAnswer(
+                {QStringLiteral("MsgBox"), text, QString(), {QStringLiteral("OK")}}))
+            return;
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text,
+                                    QMessageBox::Ok, hooks_.FrameWindow());
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
     }
 }
 

@@ -217,3 +217,31 @@ TEST_F(TransferBusTest, RestartListenerAsksWhenTheUploadProgramCannotEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransferManagerWithoutComponents, MissingUploadProgramIsToldWithoutStoppingTheCaller)
+{
+    ScopedSettingsFolder settings;
+    EndToEndBus bus; // nothing registered: the upload program cannot be started
+    ASSERT_TRUE(bus.Start());
+    MemoryTransferGrid downloads;
+    MemoryTransferGrid uploads;
+    TransferManager manager(bus.Connection(), downloads, uploads);
+    Questions::ScriptedAnswers answers({});
+    manager.RestartListener();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_TRUE(
+        answers.asked()[0].text.startsWith(QStringLiteral("Error Initializing Upload Component")));
+    EXPECT_TRUE(answers.asked()[0].text.endsWith(QStringLiteral(" You must restart Bazvin.")));
+    EXPECT_EQ(manager.Listener(), nullptr);
+    // A download cannot start either: its record goes again and nothing stays counted.
+    serverGlobals().OwnUserName = QStringLiteral("zoe");
+    manager.DownloadListing(ResultContact{QStringLiteral("sam"), QStringLiteral("Lamp"),
+                                          QStringLiteral("127.0.0.1"), QStringLiteral("9")},
+                            false, ResultRow(), -1);
+    EXPECT_EQ(manager.DownloadTable().Count(), 0);
+    EXPECT_EQ(manager.CountActiveTransfers(), 0);
+}
+
+} // namespace
