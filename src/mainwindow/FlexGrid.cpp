@@ -354,6 +354,9 @@ void FlexGrid::showSelection()
     const int right = std::max(m_col, m_colSel);
     setCurrentCell(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel, QItemSelectionModel::NoUpdate);
     setRangeSelected(QTableWidgetSelectionRange(top - 1, left, bottom - 1, right), true);
+    // A whole-row selection ends in the last column: keep the current cell in view instead.
+    if (m_row >= 1)
+        scrollTo(model()->index(m_row - 1, m_col));
 }
 
 void FlexGrid::onUserCurrentChanged(int currentRow, int currentColumn)
@@ -397,6 +400,15 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
     emit MouseDown(event->button());
     if (event->button() == Qt::LeftButton)
         emit Click();
+}
+
+void FlexGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    // Shown for the first time, the view has scrolled to its current item, which a whole-row
+    // selection puts in the last column: the current cell is what stays in view.
+    if (m_row >= 1 && m_row < Rows())
+        scrollTo(model()->index(m_row - 1, m_col));
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* event)

@@ -182,7 +182,8 @@ TEST_F(AutomationTest, TheDownloadStartsOnlyAbsentAdsUpToTheLimit)
 
 TEST_F(AutomationTest, TheMinuteTimerRunsFromTheWindowsLoad)
 {
-    SearchTab second(*form); // any attached tab starts the timer
-    EXPECT_TRUE(form->TimerMinute->isActive());
-    EXPECT_EQ(form->TimerMinute->interval(), 60000);
+    MainForm another; // every main window the program builds gets its search side
+    ASSERT_NE(SearchTab::of(another), nullptr);
+    EXPECT_TRUE(another.TimerMinute->isActive());
+    EXPECT_EQ(another.TimerMinute->interval(), 60000);
 }

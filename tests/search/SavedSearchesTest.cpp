@@ -141,6 +141,8 @@ TEST_F(SavedSearchesTest, RunCopiesTheRowIntoTheCriteriaAndSearches)
 {
     serverGlobals().WorkingOnline = true;
     SavedSearches::AddSavedSearchRow(search("bike"), grid());
+    form->cboCountry->addItem(QStringLiteral("Canada")); // a location chosen before
+    form->cboCountry->setCurrentIndex(0);
     form->ShowTab(1);
     selectRow(1);
     tab->menuRunSavedSearch->trigger();

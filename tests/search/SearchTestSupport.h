@@ -42,8 +42,10 @@ protected:
     void SetUp() override
     {
         resetAll();
+        InstallSearchServices();
         form = std::make_unique<MainForm>();
-        tab = new SearchTab(*form);
+        tab = SearchTab::of(*form);
+        ASSERT_NE(tab, nullptr);
         form->TimerMinute->stop(); // the tests tick it themselves
         transferServices().DownloadListing = [this](const ResultContact& contact, bool view,
                                                     const ResultRow& row, int16_t index) {
