@@ -52,17 +52,18 @@ QString entryNamed(const QString& title)
     return QString();
 }
 
-// Deletes an entry of the own-ads folder with all its content, only strictly inside it.
+// Deletes an entry of the own-ads folder: a folder with all its content, a file or a link
+// (never what a link points to). Both deletes refuse anything not strictly inside the folder.
 void deleteOwnAdsEntry(const QString& name)
 {
-    const std::optional<QString> path = AdFolder(name);
-    if (!path || !GuardedPath::isStrictlyInside(*path, ownAdsRoot()))
+    if (!GuardedPath::isAcceptableName(name))
         return;
-    const QFileInfo info(*path);
+    const QString path = ownAdsRoot() + QLatin1Char('/') + name;
+    const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
-        FileHelpers::DeleteFolderTree(*path);
+        FileHelpers::DeleteFolderTree(path);
     else
-        FileHelpers::ShellFileOp(FileHelpers::FO_DELETE, *path);
+        FileHelpers::ShellFileOp(FileHelpers::FO_DELETE, path);
 }
 
 QString pageName()

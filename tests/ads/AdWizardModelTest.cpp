@@ -335,3 +335,78 @@ TEST_F(AdWizardModelTest, PreviewBuildsTheFreshPageAndShowsItThenBackUncommits)
     EXPECT_FALSE(bare.FinishWizard());
     EXPECT_EQ(answers.asked().last().text, "You must select a template.");
 }
+
+TEST_F(AdWizardModelTest, OverwritingALinkedAdRemovesTheLinkNotItsTarget)
+{
+    QTemporaryDir outside;
+    TestFiles::write(outside.filePath("keep.txt"), "mine");
+    QDir().mkpath(ownAds());
+    ASSERT_TRUE(QFile::link(outside.path(), ownAds() + "/Bike"));
+    wizard.Draft.Title = QStringLiteral("bike");
+    Questions::ScriptedAnswers answers({Questions::Yes});
+    EXPECT_TRUE(wizard.CheckTitle());
+    EXPECT_FALSE(QFileInfo(ownAds() + "/Bike").isSymLink());
+    EXPECT_EQ(TestFiles::read(outside.filePath("keep.txt")), "mine");
+}
+
+TEST_F(AdWizardModelTest, AnEntryThatSurvivesBothAnswersKeepsTheWizardOnTheListingStep)
+{
+    // A folder that cannot be deleted (its parent is read-only) is asked about twice, and the
+    // new ad does not move into it.
+    makeAdFolders({"Bike/photos"});
+    QFile::setPermissions(ownAds() + "/Bike", QFile::ReadOwner | QFile::ExeOwner);
+    if (QFile(ownAds() + "/Bike/probe").open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    wizard.Draft.Title = QStringLiteral("Bike");
+    Questions::ScriptedAnswers answers({Questions::Yes, Questions::Yes});
+    EXPECT_FALSE(wizard.CheckTitle());
+    EXPECT_EQ(answers.asked().size(), 2);
+    EXPECT_EQ(RequestQueue::queueState().PendingRemovals, QStringList{"Bike"})
+        << "the server is asked once";
+    QFile::setPermissions(ownAds() + "/Bike",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(AdWizardModelTest, SaveAsDefaultStoresTheDetailsAndQueuesTheUserUpdate)
+{
+    SellerDetails details = wizard.Draft.Seller;
+    details.Email.clear();
+    details.FirstName = QStringLiteral("Ann");
+    details.PrivateSeller = true;
+    details.UserName = QStringLiteral("mallory"); // never written
+    SaveUserDefaults(details);
+    const SellerDetails read = LoadUserDefaults();
+    EXPECT_EQ(read.Email, "");
+    EXPECT_EQ(read.FirstName, "Ann");
+    EXPECT_TRUE(read.PrivateSeller);
+    EXPECT_EQ(read.UserName, "ann");
+    EXPECT_EQ(queuedOperations(), QList<int16_t>{RequestQueue::OpUpdateUser});
+
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingSellerType), "private");
+    EXPECT_FALSE(LoadUserDefaults().PrivateSeller) << "only \"Private\" exactly";
+}
+
+TEST_F(AdWizardModelTest, TermsTextFileKeepsItsLineEndAndLosesLeadingBlanks)
+{
+    EXPECT_EQ(LoadAdText(), "") << "no file";
+    TestFiles::write(AdTextPath(), QByteArray("  \tPick-up only.\r\nCash.\r\n"));
+    EXPECT_EQ(LoadAdText(), "Pick-up only.\r\nCash.\r\n");
+    SaveAdText(LoadAdText());
+    EXPECT_EQ(TestFiles::read(AdTextPath()), "Pick-up only.\r\nCash.\r\n\r\n");
+    TestFiles::write(AdTextPath(), QByteArray("a\0b\xe9", 4));
+    EXPECT_EQ(LoadAdText(), QString::fromUtf8("a") + QChar(0) + QString::fromUtf8("b\u00e9"));
+}
+
+TEST_F(AdWizardModelTest, RememberedControlsComeBackAndOddStoredIndexesFallBack)
+{
+    SaveRememberedControls({true, true, false, 4});
+    RememberedControls c = LoadRememberedControls();
+    EXPECT_TRUE(c.OmitEmail);
+    EXPECT_TRUE(c.IncludeTerms);
+    EXPECT_FALSE(c.IncludePayment);
+    EXPECT_EQ(c.CurrencyIndex, 4);
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAdCurrency), "9");
+    EXPECT_EQ(LoadRememberedControls().CurrencyIndex, 1);
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAdCurrency), "junk");
+    EXPECT_EQ(LoadRememberedControls().CurrencyIndex, 1);
+}
