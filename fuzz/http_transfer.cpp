@@ -56,10 +56,12 @@ private:
                 continue;
             timeval wait{2, 0};
             ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-            // The request first, to its empty line.
+            // The request first: the client writes it whole, and a file's request ends with
+            // its Host line (no empty line).
             QByteArray request;
             char buffer[1024];
-            while (!request.contains("\r\n\r\n") && request.size() < 65536) {
+            while (!(request.contains("\r\nHost: ") && request.endsWith("\r\n")) &&
+                   request.size() < 65536) {
                 const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
                 if (got <= 0)
                     break;
@@ -158,14 +160,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             const QByteArray body = file.readAll();
-            // The body ends the answer that counted (the second after a 407), and is as long
-            // as that answer's header announced.
-            const bool retried = first.startsWith("HTTP/") &&
-                                 http::HttpStatusCode(first.left(first.indexOf("\r\n"))) == 407;
+            // The body of the answer that counted (the second after a 407): what follows its
+            // header, cut at the length the header announced; a bare answer is all body.
+            const qsizetype lineEnd = first.indexOf("\r\n");
+            const bool retried =
+                first.startsWith("HTTP/") &&
+                http::HttpStatusCode(lineEnd < 0 ? first : first.left(lineEnd)) == 407;
             const QByteArray& answer = retried ? second : first;
-            FUZZ_CHECK(answer.endsWith(body));
-            const qint64 announced = announcedLength(answer);
-            FUZZ_CHECK(announced < 0 || body.size() == announced);
+            const qsizetype headerEnd = answer.indexOf("\r\n\r\n");
+            if (!answer.startsWith("HTTP/")) {
+                FUZZ_CHECK(body == answer);
+            } else {
+                FUZZ_CHECK(headerEnd >= 0);
+                const QByteArray after = answer.mid(headerEnd + 4);
+                const qint64 announced = announcedLength(answer);
+                FUZZ_CHECK(body == (announced < 0 ? after : after.left(announced)));
+            }
         }
         FUZZ_CHECK(fuzz::onlyInside(root));
     }

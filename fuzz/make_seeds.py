@@ -222,3 +222,19 @@ write("http_transfer", [
     bytes([0, 0]) + chunk(b"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"),
     bytes([0, 0]) + chunk(b"HTTP/1.0 200 OK\r\nContent-Len"),
 ])
+
+# --- the buyer's saved ads, saved searches and pending search ------------------------------
+SAVED_AD = (b"\"Red bike\",\"Fast, \"\"red\"\"\",\"alice\",\"250.00\",\"Vehicles\",\"Bikes\",\"\","
+            b"\"Private\",\"Toronto\",\"ON\",\"Canada\",\"Yes\",\"3/5/2024\"\r\n")
+SEARCH = (b"#2024-03-05 10:30:00#,\"a \"\"red\"\", fast bike\",\"bob\",\"Vehicles\",\"\",\"\","
+          b"\"10.00\",\"100.00\",\"toronto, east\",\"ON\",\"Canada\",\"Private\",-1\r\n"
+          b"#not a date#,\"x\"\r\n"
+          b"\"no date\",\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\",\"j\",\"k\",0\r\n")
+PENDING = (b"\"T \"\"q\"\"\",#2004-05-06 07:08:09#,\"k\",\"u\",\"c1\",\"c2\",\"c3\","
+           b"\"1\",\"2\",\"city\",\"state\",\"country\",\"Private\"\r\n")
+write("saved_files", [
+    bytes([0]) + SAVED_AD + b"\"cut\r\n" + SAVED_AD,
+    bytes([1]) + SEARCH,
+    bytes([2]) + PENDING,
+    bytes([2]) + b"\"t\",,\"\",\"first\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n" + PENDING + b"\"cut off",
+])
