@@ -1,4 +1,5 @@
 #include "ads/OwnAdsInstall.h"
+#include "chat/ChatInstall.h"
 #include "platform/ShippedFiles.h"
 #include "search/AdCommands.h"
 #include "search/SearchTab.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
     QApplication::setQuitOnLastWindowClosed(false);
-    return RunProgram([] {
+    const int result = RunProgram([] {
         ShippedFiles::copyMissingIntoProgramFolder();
         InstallOwnAdsServices();
         InstallSearchServices();
@@ -22,5 +23,9 @@ int main(int argc, char** argv)
         neighbours.SaveSavedData = SaveSavedData;
         neighbours.ClearDownloadFolder = AdCommands::ClearDownloadFolder;
         InstallTransferServices();
+        if (TransferManager* transfers = installedTransferManager())
+            InstallChatServices(*transfers);
     });
+    UninstallChatServices();
+    return result;
 }
