@@ -170,7 +170,7 @@ bool LoadSavedAds(FlexGrid& grid)
     const SavedAdsFile::Contents contents = SavedAdsFile::Read(SavedAdsFilePath());
     if (!contents.exists)
         return true;
-    for (const ResultRow& row : contents.rows) {
+    for (const ResultRow& row : contents.records) {
         if (!existingSavedFolder(row.User, row.Title))
             continue; // deleted by hand: the ad is gone
         grid.AddItem(ResultRows::Cells(row));

@@ -3,10 +3,10 @@
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/FlexGrid.h"
-#include "mainwindow/GridValues.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
+#include "mainwindow/ResultRows.h"
 #include "platform/Questions.h"
 #include "platform/Wait.h"
 #include "search/AdFolders.h"
@@ -135,20 +135,9 @@ void btnAutomation_Click(MainForm& f)
 
 ResultRow AutoResultRow(const OwnListing& hit)
 {
-    ResultRow row;
+    ResultRow row = ResultRows::RowOfHit(hit);
     row.Title = hit.Title;
-    row.Description = hit.Description;
-    row.User = hit.UserName;
-    row.Price = GridValues::PriceText(hit.Price, hit.Unit);
-    row.Category1 = hit.Category1;
-    row.Category2 = hit.Category2;
-    row.Category3 = hit.Category3;
-    row.SellerType = hit.SellerType;
-    row.City = hit.City;
-    row.State = hit.State;
-    row.Country = hit.Country;
     row.Negotiable = hit.Negotiable ? QStringLiteral("True") : QStringLiteral("False");
-    row.Date = GridValues::DateText(hit.Date);
     return row;
 }
 

@@ -5,6 +5,7 @@
 // negotiable, date) as quoted texts.
 
 #include "mainwindow/TransferServices.h"
+#include "search/RecordFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,13 +15,8 @@ namespace SavedAdsFile {
 
 QByteArray EncodeLine(const ResultRow& row);
 
-struct Contents
-{
-    bool exists = false;
-    QList<ResultRow> rows; // in file order
-    QStringList problems;  // one text per line left out
-    QString keptCopy;      // where the file was kept aside because of a bad line
-};
+// The saved ads in file order.
+using Contents = RecordFileContents<ResultRow>;
 // Reads the file; a line that does not parse or does not hold 13 texts is left out and
 // reported, and the file is kept aside once.
 Contents Read(const QString& path);

@@ -118,52 +118,38 @@ QByteArray EncodeLine(const SearchCriteria& c)
 
 Contents Read(const QString& path)
 {
-    Contents contents;
-    const DataLineCodec::ReadResult read = DataLineCodec::readFile(path);
-    contents.exists = read.opened;
-    contents.keptCopy = read.keptCopy;
-    for (const DataLineCodec::Line& bad : read.badLines)
-        contents.problems.append(QStringLiteral("Line %1: %2").arg(bad.number).arg(bad.error));
-    bool wrongKinds = false;
-    for (const DataLineCodec::Line& line : read.lines) {
-        const QList<Field>& f = line.fields;
-        std::optional<QDateTime> date;
-        std::optional<qint64> flag;
-        QList<std::optional<QString>> texts;
-        if (f.size() == kItems) {
-            date = f.at(0).toDate();
-            flag = f.at(12).toInteger();
-            for (int i = 1; i <= 11; ++i)
-                texts.append(textOf(f.at(i)));
-        }
-        const bool textsOk =
-            texts.size() == 11 &&
-            std::all_of(texts.cbegin(), texts.cend(), [](const auto& t) { return t.has_value(); });
-        if (!date || !date->isValid() || !flag || *flag < -32768 || *flag > 32767 || !textsOk) {
-            contents.problems.append(
-                QStringLiteral("Line %1: not a saved search of 13 items").arg(line.number));
-            wrongKinds = true;
-            continue;
-        }
-        SearchCriteria c;
-        c.SearchDate = *date;
-        c.Keywords = *texts[0];
-        c.UserName = *texts[1];
-        c.Category1 = *texts[2];
-        c.Category2 = *texts[3];
-        c.Category3 = *texts[4];
-        c.MinPrice = *texts[5];
-        c.MaxPrice = *texts[6];
-        c.City = *texts[7];
-        c.State = *texts[8];
-        c.Country = *texts[9];
-        c.SellerType = *texts[10];
-        c.Automated = *flag != 0 ? int16_t(-1) : int16_t(0);
-        contents.searches.append(c);
-    }
-    if (wrongKinds && contents.keptCopy.isEmpty())
-        contents.keptCopy = DataLineCodec::keepCopyOf(path);
-    return contents;
+    return ReadRecordFile<SearchCriteria>(
+        path, QStringLiteral("a saved search of 13 items"),
+        [](const QList<Field>& f) -> std::optional<SearchCriteria> {
+            if (f.size() != kItems)
+                return std::nullopt;
+            const std::optional<QDateTime> date = f.at(0).toDate();
+            const std::optional<qint64> flag = f.at(12).toInteger();
+            if (!date || !date->isValid() || !flag || *flag < -32768 || *flag > 32767)
+                return std::nullopt;
+            QStringList texts;
+            for (int i = 1; i <= 11; ++i) {
+                const std::optional<QString> text = textOf(f.at(i));
+                if (!text)
+                    return std::nullopt;
+                texts.append(*text);
+            }
+            SearchCriteria c;
+            c.SearchDate = *date;
+            c.Keywords = texts[0];
+            c.UserName = texts[1];
+            c.Category1 = texts[2];
+            c.Category2 = texts[3];
+            c.Category3 = texts[4];
+            c.MinPrice = texts[5];
+            c.MaxPrice = texts[6];
+            c.City = texts[7];
+            c.State = texts[8];
+            c.Country = texts[9];
+            c.SellerType = texts[10];
+            c.Automated = *flag != 0 ? int16_t(-1) : int16_t(0);
+            return c;
+        });
 }
 
 } // namespace SavedSearchFile

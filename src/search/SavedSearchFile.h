@@ -5,6 +5,7 @@
 // city, state, country, seller type, the automation flag). The grid shows MaxPrice before
 // MinPrice; the file holds MinPrice first.
 
+#include "search/RecordFile.h"
 #include "server/SearchCriteria.h"
 
 #include <optional>
@@ -28,13 +29,8 @@ SearchCriteria CriteriaOfCells(const QStringList& cells, int32_t flag);
 // One line of the file for a saved search.
 QByteArray EncodeLine(const SearchCriteria& criteria);
 
-struct Contents
-{
-    bool exists = false;
-    QList<SearchCriteria> searches; // in file order; Automated holds the flag
-    QStringList problems;           // one text per line left out
-    QString keptCopy;               // where the file was kept aside because of a bad line
-};
+// The saved searches in file order; Automated holds the flag.
+using Contents = RecordFileContents<SearchCriteria>;
 // Reads the file; a line that does not parse, or whose items are not of their kinds, is
 // left out and reported, and the file is kept aside once.
 Contents Read(const QString& path);

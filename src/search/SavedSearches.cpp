@@ -75,7 +75,7 @@ bool LoadSearchHistory(FlexGrid& grid, const QIcon& flagPicture)
     const SavedSearchFile::Contents contents = SavedSearchFile::Read(FilePath());
     if (!contents.exists)
         return true;
-    for (const SearchCriteria& search : contents.searches) {
+    for (const SearchCriteria& search : contents.records) {
         grid.AddItem(SavedSearchFile::RowCells(search));
         markCustomCategories(grid);
         dropPlaceholder(grid);

@@ -148,8 +148,8 @@ TEST_F(AdCommandsTest, SavedAdsRoundTripDroppingAdsWhoseFolderIsGone)
 
     ASSERT_TRUE(AdCommands::SaveSavedAds(grid));
     const SavedAdsFile::Contents written = SavedAdsFile::Read(programPath("sa.dat"));
-    ASSERT_EQ(written.rows.size(), 2);
-    EXPECT_EQ(written.rows[0].Description, bike.Description);
+    ASSERT_EQ(written.records.size(), 2);
+    EXPECT_EQ(written.records[0].Description, bike.Description);
 
     // Deleting the seller's last ad removes the seller's folder, found under its own capitals.
     grid.setRow(2);

@@ -72,15 +72,15 @@ TEST(SavedSearchFile, RoundTripKeepsQuotesCommasAndFlagsAndSkipsABadLine)
                          "\"k\",0\r\n" +
                          SavedSearchFile::EncodeLine(third));
     const SavedSearchFile::Contents read = SavedSearchFile::Read(path);
-    ASSERT_EQ(read.searches.size(), 2);
-    EXPECT_EQ(read.searches[0].Keywords, first.Keywords);
-    EXPECT_EQ(read.searches[0].City, first.City);
-    EXPECT_EQ(read.searches[0].MinPrice, QStringLiteral("10.00"));
-    EXPECT_EQ(read.searches[0].MaxPrice, QStringLiteral("100.00"));
-    EXPECT_EQ(read.searches[0].Automated, -1);
-    EXPECT_EQ(read.searches[0].SearchDate, first.SearchDate);
-    EXPECT_EQ(read.searches[1].Keywords, QStringLiteral("lamp"));
-    EXPECT_EQ(read.searches[1].Automated, 0);
+    ASSERT_EQ(read.records.size(), 2);
+    EXPECT_EQ(read.records[0].Keywords, first.Keywords);
+    EXPECT_EQ(read.records[0].City, first.City);
+    EXPECT_EQ(read.records[0].MinPrice, QStringLiteral("10.00"));
+    EXPECT_EQ(read.records[0].MaxPrice, QStringLiteral("100.00"));
+    EXPECT_EQ(read.records[0].Automated, -1);
+    EXPECT_EQ(read.records[0].SearchDate, first.SearchDate);
+    EXPECT_EQ(read.records[1].Keywords, QStringLiteral("lamp"));
+    EXPECT_EQ(read.records[1].Automated, 0);
     EXPECT_EQ(read.problems.size(), 2);
     // The user's file stays, and a copy is kept beside it.
     EXPECT_TRUE(QFile::exists(path));
@@ -112,12 +112,12 @@ TEST(SavedAdsFile, RoundTripKeepsEveryCellAndSkipsABadLine)
     writeBytes(path, SavedAdsFile::EncodeLine(row) + "\"cut off\r\n\"only\",\"two\"\r\n" +
                          SavedAdsFile::EncodeLine(other));
     const SavedAdsFile::Contents read = SavedAdsFile::Read(path);
-    ASSERT_EQ(read.rows.size(), 2);
-    EXPECT_EQ(read.rows[0].Title, row.Title);
-    EXPECT_EQ(read.rows[0].Description, row.Description);
-    EXPECT_EQ(read.rows[0].Price, row.Price);
-    EXPECT_EQ(read.rows[0].Negotiable, QStringLiteral("True"));
-    EXPECT_EQ(read.rows[1].Title, QStringLiteral("Lamp"));
+    ASSERT_EQ(read.records.size(), 2);
+    EXPECT_EQ(read.records[0].Title, row.Title);
+    EXPECT_EQ(read.records[0].Description, row.Description);
+    EXPECT_EQ(read.records[0].Price, row.Price);
+    EXPECT_EQ(read.records[0].Negotiable, QStringLiteral("True"));
+    EXPECT_EQ(read.records[1].Title, QStringLiteral("Lamp"));
     EXPECT_EQ(read.problems.size(), 2);
     EXPECT_TRUE(QFile::exists(read.keptCopy));
 }

@@ -70,12 +70,12 @@ TEST_F(SavedSearchesTest, LoadingKeepsFlagsShowsThemOffAndNeverDuplicates)
     // Written back, read again: the same rows and flags, prices in the file's order.
     ASSERT_TRUE(SavedSearches::SaveSearchHistory(grid()));
     const SavedSearchFile::Contents read = SavedSearchFile::Read(programPath("srchhist.dat"));
-    ASSERT_EQ(read.searches.size(), 3);
+    ASSERT_EQ(read.records.size(), 3);
     EXPECT_TRUE(read.problems.isEmpty());
-    EXPECT_EQ(read.searches[0].Automated, -1);
-    EXPECT_EQ(read.searches[0].MinPrice, QStringLiteral("10"));
-    EXPECT_EQ(read.searches[0].SearchDate, QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
-    EXPECT_EQ(read.searches[2].Keywords, QStringLiteral("a \"quoted\", text"));
+    EXPECT_EQ(read.records[0].Automated, -1);
+    EXPECT_EQ(read.records[0].MinPrice, QStringLiteral("10"));
+    EXPECT_EQ(read.records[0].SearchDate, QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
+    EXPECT_EQ(read.records[2].Keywords, QStringLiteral("a \"quoted\", text"));
 }
 
 TEST_F(SavedSearchesTest, TheBlankRowIsNeverASavedSearch)
