@@ -43,24 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0: {
         const QString path = ProgramFolder::file(QStringLiteral("sa.dat"));
         writeFile(path, bytes);
-        const QByteArray once = encodeAll(SavedAdsFile::Read(path).rows, SavedAdsFile::EncodeLine);
+        const QByteArray once = encodeAll(SavedAdsFile::Read(path).records, SavedAdsFile::EncodeLine);
         writeFile(path, once);
         const SavedAdsFile::Contents again = SavedAdsFile::Read(path);
         FUZZ_CHECK(again.problems.isEmpty());
-        FUZZ_CHECK(encodeAll(again.rows, SavedAdsFile::EncodeLine) == once);
+        FUZZ_CHECK(encodeAll(again.records, SavedAdsFile::EncodeLine) == once);
         break;
     }
     case 1: {
         const QString path = ProgramFolder::file(QStringLiteral("srchhist.dat"));
         writeFile(path, bytes);
         const SavedSearchFile::Contents read = SavedSearchFile::Read(path);
-        for (const SearchCriteria& search : read.searches)
+        for (const SearchCriteria& search : read.records)
             SavedSearchFile::CriteriaOfCells(SavedSearchFile::RowCells(search), 0);
-        const QByteArray once = encodeAll(read.searches, SavedSearchFile::EncodeLine);
+        const QByteArray once = encodeAll(read.records, SavedSearchFile::EncodeLine);
         writeFile(path, once);
         const SavedSearchFile::Contents again = SavedSearchFile::Read(path);
         FUZZ_CHECK(again.problems.isEmpty());
-        FUZZ_CHECK(encodeAll(again.searches, SavedSearchFile::EncodeLine) == once);
+        FUZZ_CHECK(encodeAll(again.records, SavedSearchFile::EncodeLine) == once);
         SavedSearchFile::ReadDateText(QString::fromLatin1(bytes.left(64)));
         break;
     }
