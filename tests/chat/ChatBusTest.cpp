@@ -182,7 +182,16 @@ TEST_F(ChatBusTest, SecondBuyerConnectingDuringTheQuestionDoesNotTakeTheAnswer)
     sellerChat->SendLine();
     ASSERT_TRUE(waitFor([&] { return view(*buyerChat).Transcript.endsWith("hello first"); }));
     EXPECT_FALSE(view(secondChat).Transcript.contains(QStringLiteral("hello first")));
+
+    // Withdrawn, and asked again while the seller chats: refused as busy at once.
     secondChat.DisconnectChat();
+    EXPECT_FALSE(secondChat.ChatSessionActive());
+    secondChat.RequestChat(contact(QStringLiteral("Blue car")));
+    ASSERT_TRUE(waitFor([&] { return !secondChat.ChatSessionActive(); }));
+    EXPECT_EQ(view(secondChat).Transcript,
+              QStringLiteral("*sam > User is busy. Please try again later."));
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(sellerChat->UploadChatActive());
 }
 
 TEST_F(ChatBusTest, PendingRequestEndsByTimeOutOrCancelAndANewOneCanStart)
