@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <QAction>
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -55,6 +56,9 @@ void InstallChatServices(TransferManager& transfers)
 {
     g_chat = std::make_unique<ChatSession>(transfers);
     ChatSession* chat = g_chat.get();
+    // The session and its window go while the application still runs.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { UninstallChatServices(); });
     useMainWindow(chat->Host());
     MainFormHooks& hooks = mainFormHooks();
     hooks.Built = [built = hooks.Built](MainForm& form) {

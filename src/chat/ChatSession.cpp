@@ -64,8 +64,8 @@ ChatHost defaultHost(bool& menuChecked)
 } // namespace
 
 ChatSession::ChatSession(TransferManager& transfers, QObject* parent)
-    : QObject(parent), transfers_(transfers), host_(defaultHost(menuChecked_)),
-      window_(std::make_unique<ChatWindowKeeper>(*this))
+    : QObject(parent), manager_(&transfers), transfers_(transfers),
+      host_(defaultHost(menuChecked_)), window_(std::make_unique<ChatWindowKeeper>(*this))
 {
     chatEnabled_ = Reg::GetChatAccepted();
     window_->State().ChatEnabled = chatEnabled_;
@@ -90,6 +90,8 @@ ChatSession::~ChatSession()
 {
     releaseRequest();
     releaseIncoming();
+    if (!manager_)
+        return;
     TransferHooks& hooks = transfers_.Hooks();
     hooks.ChatSessionActive = [] { return false; };
     hooks.ChatIdle = [] { return true; };
@@ -103,10 +105,13 @@ ChatSession::~ChatSession()
 
 void ChatSession::SetChatSessionActive(bool active)
 {
+    const bool changed = active != chatSessionActive_;
     chatSessionActive_ = active;
     // The listener waiting now refuses further requests at once, as later ones will.
-    if (BazvinUploadProxy* listener = transfers_.Listener())
-        listener->setChatInProgress(active);
+    if (changed && manager_) {
+        if (BazvinUploadProxy* listener = transfers_.Listener())
+            listener->setChatInProgress(active);
+    }
     refreshPhase();
 }
 

@@ -59,7 +59,6 @@ public:
 
     ChatHost& Host() { return host_; }
     ChatWindowKeeper& Window() { return *window_; }
-    TransferManager& Transfers() { return transfers_; }
 
     // --- The chat's state ---
     bool ChatSessionActive() const { return chatSessionActive_; }
@@ -118,6 +117,8 @@ private:
     void updateWindow();
     void setStatus(const QString& text);
 
+    // The transfer manager may go first at the program's end.
+    QPointer<TransferManager> manager_;
     TransferManager& transfers_;
     // The check mark of Window>"&Chat" while no main window keeps it.
     bool menuChecked_ = false;
