@@ -325,6 +325,7 @@ void AdWizard::buildStep0(QGroupBox* frame)
     tb_username = lineEdit(frame, "tb_username", 15);
     tb_username->setReadOnly(true);
     tb_username->setEnabled(false);
+    tb_username->installEventFilter(this);
     tb_email = lineEdit(frame, "tb_email", 50);
     tb_firstname = lineEdit(frame, "tb_firstname", 20);
     tb_lastname = lineEdit(frame, "tb_lastname", 20);
@@ -793,10 +794,12 @@ void AdWizard::connectCommands()
 
 bool AdWizard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tb_price && event->type() == QEvent::KeyPress) {
+    if ((watched == tb_price || watched == tb_username) && event->type() == QEvent::KeyPress) {
+        const auto allowed =
+            watched == tb_price ? AdWizardRules::IsPriceKey : AdWizardRules::IsUserNameKey;
         const QString text = static_cast<QKeyEvent*>(event)->text();
         for (const QChar c : text)
-            if (!AdWizardRules::IsPriceKey(c))
+            if (!allowed(c))
                 return true;
     }
     if (event->type() == QEvent::KeyPress &&

@@ -9,6 +9,7 @@
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/OwnAdsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "platform/ShippedFiles.h"
@@ -19,6 +20,7 @@
 #include "server/ServerGlobals.h"
 #include "server/ServerLink.h"
 #include "server/ServerNeighbours.h"
+#include "support/MarketProgram.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
@@ -31,7 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -86,23 +88,12 @@ protected:
 
     void startMarket()
     {
-        market.start(QStringLiteral(BAZVIN_TEST_MARKET),
-                     {"--port", "0", "--user", "ann:secret1", "--user", "bob:secret2"});
-        ASSERT_TRUE(market.waitForStarted(10000));
-        QByteArray output;
-        const QRegularExpression ports(QStringLiteral("market port (\\d+)\n"));
-        QRegularExpressionMatch match;
-        ASSERT_TRUE(Wait::pumpUntil(
-            [&] {
-                market.waitForReadyRead(50);
-                output += market.readAllStandardOutput();
-                match = ports.match(QString::fromLatin1(output));
-                return match.hasMatch();
-            },
-            QDeadlineTimer(10000)));
+        const quint16 port = MarketProgram::start(market, QStringLiteral(BAZVIN_TEST_MARKET),
+                                                  {"ann:secret1", "bob:secret2"});
+        ASSERT_NE(port, 0);
         ServerGlobals& g = serverGlobals();
         g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = match.captured(1).toUShort();
+        g.ServerPort = port;
         g.OwnAddress = QStringLiteral("127.0.0.1");
         g.ListenPortText = QStringLiteral("12345");
         signIn("ann", "secret1");
@@ -310,3 +301,39 @@ TEST_F(AdWizardWindow, PlacedAdIsPostedAndAnotherUserFindsIt)
     EXPECT_EQ(hits[0].Price, 250.0);
 }
 #endif
+
+TEST_F(AdWizardWindow, NewAdShowsOneWizardAndTheLastAdIsKnown)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    InstallOwnAdsServices();
+    ownAdsServices().NewAd();
+    QPointer<AdWizard> first = AdWizard::Current();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "Creating a A New Ad!");
+    ownAdsServices().NewAd();
+    EXPECT_EQ(AdWizard::Current(), first.data()) << "the open wizard is brought forward";
+
+    // Keys the price box does not take never reach it.
+    first->tb_price->setFocus();
+    QTest::keyClicks(first->tb_price, "1a-2.5e");
+    EXPECT_EQ(first->tb_price->text(), "12.5");
+
+    first->model().Draft.Title = QStringLiteral("Lamp");
+    first->model().Draft.ShortDescription = QStringLiteral("Brass");
+    first->model().AdFolderCreated = true;
+    first->model().AdCommitted = true;
+    first->tb_title->setText("Lamp");
+    first->tb_shortdesc->setText("Brass");
+    makeAdFolders({"Lamp"});
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first) << "a closed wizard is gone";
+    EXPECT_EQ(ownAdsServices().LastAdTitle(), "Lamp");
+    EXPECT_EQ(ownAdsServices().LastAdShortDescription(), "Brass");
+    ownAdsServices().NewAd();
+    ASSERT_TRUE(AdWizard::Current());
+    EXPECT_EQ(AdWizard::Current()->tb_title->text(), "") << "a fresh wizard after a close";
+    wizard = AdWizard::Current();
+    resetOwnAdsServices();
+}
