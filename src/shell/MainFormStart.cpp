@@ -80,6 +80,13 @@ void waitForHiddenStart(MDIForm1& frame)
                     QDeadlineTimer(g_state.HiddenStartWaitSeconds * 1000));
 }
 
+// The program ended inside one of the activation's waits: nothing more of the start runs.
+void stopIfClosed()
+{
+    if (g_state.Closed)
+        throw ActivationFailed();
+}
+
 void firstActivation(MainForm& form)
 {
     WriteBuiltInStartupValues();
@@ -104,19 +111,25 @@ void firstActivation(MainForm& form)
 
 void activationSteps(MainForm& form, MDIForm1& frame)
 {
-    const bool setModes = !g_state.ModesSet;
-    if (setModes) {
+    // Each mode-changing step runs once, even when an earlier activation failed after it.
+    if (!g_state.StartWindowDone) {
+        g_state.StartWindowDone = true;
         if (shellGlobals().StartInTray)
             waitForHiddenStart(frame);
         else
             frame.showMaximized();
+        stopIfClosed();
+    }
+    if (!g_state.ZoneValuesSet) {
         Reg::SetBrowserZoneValues(true);
+        g_state.ZoneValuesSet = true;
     }
     if (!Reg::GetBoolSetting(TextUtils::PlainText(Literals::SettingAutostart), false))
         Reg::SetAutostart(false);
     form.picBanner->setVisible(true);
     if (!g_state.FirstActivationDone)
         firstActivation(form);
+    stopIfClosed();
     if (auto& load = mainFormHooks().LoadSearchLocation)
         load();
     shellGlobals().MainFormReady = true;
@@ -129,13 +142,15 @@ void activationSteps(MainForm& form, MDIForm1& frame)
     WebPages::WriteToolbarPage(form.palette());
     LoadCredentials();
     transferServices().SetChatEnabled(Reg::GetChatAccepted());
+    const bool setModes = !g_state.ModesSet;
+    g_state.ModesSet = true;
     if (setModes && Reg::GetChatWindowShown())
         transferServices().ToggleChatWindow();
     HookMainWindow(&frame);
-    if (setModes) {
-        g_state.ModesSet = true;
+    stopIfClosed();
+    if (setModes)
         GoOnline();
-    }
+    stopIfClosed();
     RunPendingSearch();
     const ServerGlobals& server = serverGlobals();
     WebPages::PlayBanner(*form.ShockwaveFlash1,
@@ -214,6 +229,7 @@ void MainFormActivate(MainForm& form, MDIForm1& frame)
 
 void MainFormClose(MainForm& form)
 {
+    g_state.Closed = true;
     ignoringErrors([] { http::ReleaseHttpSocket(); });
     ignoringErrors([] { CloseServerSocket(); });
     ShowStatus(QStringLiteral("Exiting..."));
@@ -239,7 +255,7 @@ void MainFormClose(MainForm& form)
     ignoringErrors(
         [] { QFile::remove(ProgramFolder::file(TextUtils::PlainText(Literals::TempFile))); });
     // Only values that were saved are written back.
-    if (g_state.ModesSet)
+    if (g_state.ZoneValuesSet)
         ignoringErrors([] { Reg::SetBrowserZoneValues(false); });
 }
 

@@ -20,11 +20,16 @@ struct MainFormState
     bool FirstActivationDone = false;
     // An activation ran to its last step: the close saves the grids and files.
     bool ActivationComplete = false;
-    // The mode-changing steps have run (once per run).
+    // The mode-changing steps have run (each once per run): the window state of the start,
+    // the browser zone values, and the chat window, going online and the hint bar.
+    bool StartWindowDone = false;
+    bool ZoneValuesSet = false;
     bool ModesSet = false;
     // An activation is running (its waits pump events, so the window can be activated
     // again inside it).
     bool Activating = false;
+    // The window has closed (the program ends): an activation still running stops.
+    bool Closed = false;
     // How long a hidden start waits for the user to open the window, in seconds.
     int HiddenStartWaitSeconds = 60;
 };

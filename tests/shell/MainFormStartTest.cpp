@@ -237,3 +237,46 @@ TEST_F(MainFormStartTest, LoadStepsRunOnceWithThoseOfTheOtherParts)
     ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
     EXPECT_EQ(otherLoads, 1);
 }
+
+TEST_F(MainFormStartTest, AFailedFirstActivationIsRunAgainAndModesChangeOnce)
+{
+    WebServerAddress::use(web.port());
+    int loads = 0;
+    mainFormNeighbours().LoadSavedData = [&](MainForm&) -> bool {
+        if (++loads == 1)
+            throw std::runtime_error("unreadable once");
+        return true;
+    };
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm* form = start();
+    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mainFormState().Activating; }, 60000));
+    EXPECT_FALSE(mainFormState().FirstActivationDone);
+    EXPECT_TRUE(mainFormState().ZoneValuesSet);
+
+    form->activate();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(mainFormState().FirstActivationDone);
+    EXPECT_EQ(listenerRestarts, 1);
+    EXPECT_EQ(chatToggles, 1);
+}
+
+TEST_F(MainFormStartTest, ClosingInsideTheHiddenWaitStopsTheStart)
+{
+    WebServerAddress::use(web.port());
+    shellGlobals().StartInTray = true;
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    QTimer::singleShot(300, frame.get(), [&] {
+        mainWindowStart().CloseAndUnload(); // the session ends while the start waits
+        frame->show();
+    });
+    start();
+    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !mainFormState().Activating; }, 60000));
+    EXPECT_FALSE(mainFormState().FirstActivationDone);
+    EXPECT_FALSE(mainFormState().ActivationComplete);
+    EXPECT_FALSE(mainFormState().ZoneValuesSet);
+    EXPECT_EQ(listenerRestarts, 0);
+    EXPECT_FALSE(serverGlobals().WorkingOnline);
+}
