@@ -193,7 +193,21 @@ AdWizard::AdWizard(QWidget* owner) : QDialog(owner)
     AdWizard_Load();
 }
 
-AdWizard::~AdWizard() = default;
+AdWizard::~AdWizard()
+{
+    // Taken down with its owner (the program ending) without a close: the built ad is still
+    // committed, an unfinished one's folder still removed.
+    if (!m_closed) {
+        m_closed = true;
+        pullDraft();
+        m_model.Close();
+    }
+}
+
+void AdWizard::reject()
+{
+    close();
+}
 
 AdWizard* AdWizard::Current()
 {

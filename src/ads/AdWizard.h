@@ -180,6 +180,9 @@ public:
     QListWidget* lst_templates = nullptr;
     QLabel* img_template = nullptr;
 
+    // Escape closes the window the way its close button does.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

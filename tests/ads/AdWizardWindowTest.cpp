@@ -337,3 +337,25 @@ TEST_F(AdWizardWindow, NewAdShowsOneWizardAndTheLastAdIsKnown)
     wizard = AdWizard::Current();
     resetOwnAdsServices();
 }
+
+TEST_F(AdWizardWindow, EscapeAndTheOwnersEndCleanUpLikeTheCloseButton)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    const QString root = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "owner deleted");
+        auto* owner = new QWidget;
+        wizard = new AdWizard(owner);
+        wizard->show();
+        wizard->NextStep();
+        wizard->tb_title->setText("Kettle");
+        choose(wizard->cbo_category1, "Home");
+        wizard->NextStep();
+        ASSERT_TRUE(QDir(root + "/Kettle").exists());
+        if (escape)
+            QTest::keyClick(wizard, Qt::Key_Escape);
+        delete owner;
+        EXPECT_FALSE(wizard);
+        EXPECT_FALSE(QDir(root + "/Kettle").exists());
+    }
+}
