@@ -51,6 +51,11 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
         waitFor([&] { return view(*sellerChat).Transcript.endsWith("*zoe > Is it red?"); }));
     EXPECT_TRUE(view(*sellerChat).Status.isEmpty());
     EXPECT_EQ(shownTranscript(*sellerChat), QStringLiteral("...\n*zoe > Is it red?"));
+    // A character typed and taken back: the notice comes and goes.
+    QTest::keyClick(input, Qt::Key_X);
+    ASSERT_TRUE(waitFor([&] { return !view(*sellerChat).Status.isEmpty(); }));
+    QTest::keyClick(input, Qt::Key_Backspace);
+    ASSERT_TRUE(waitFor([&] { return view(*sellerChat).Status.isEmpty(); }));
 
     // The seller answers with mark-up and control bytes: shown as they are, on one line.
     serverGlobals().OwnUserName = QStringLiteral("sam");

@@ -142,6 +142,11 @@ TEST_F(ChatWindowTest, KeysAndButtons)
     window()->btnSettings->trigger();
     EXPECT_EQ(settingsOpened, 1);
 
+    // Enter without an open chat sends nothing and writes nothing.
+    chat.InputChanged(QStringLiteral("hello"));
+    chat.SendLine();
+    EXPECT_TRUE(keeper().State().Transcript.isEmpty());
+
     EXPECT_TRUE(chat.ChatEnabled());
     window()->btnEnabled->trigger();
     EXPECT_FALSE(chat.ChatEnabled());
