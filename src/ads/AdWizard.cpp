@@ -1107,6 +1107,9 @@ void AdWizard::ShowStepHint(int step)
 
 void AdWizard::NextStep()
 {
+    // A price that was never left through its box is checked before the step is left.
+    if (m_model.CurrentStep == 1 && !LeavePrice())
+        return;
     pullDraft();
     const int leaving = m_model.CurrentStep;
     if (m_model.NextStep() != AdWizardModel::NextResult::Moved) {

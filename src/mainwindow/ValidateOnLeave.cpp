@@ -1,5 +1,7 @@
 #include "mainwindow/ValidateOnLeave.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPointer>
@@ -32,9 +34,18 @@ private:
         if (m_checking || !m_box || !m_box->isEnabled())
             return;
         m_checking = true;
+        // A button pressed to leave the box does not go on to its click when the box refuses.
+        QPointer<QAbstractButton> pressed =
+            qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (pressed && !pressed->isDown())
+            pressed = nullptr;
         const bool accepted = m_check();
-        if (!accepted && m_box && m_box->isVisible())
-            m_box->setFocus(Qt::OtherFocusReason);
+        if (!accepted) {
+            if (pressed)
+                pressed->setDown(false);
+            if (m_box && m_box->isVisible())
+                m_box->setFocus(Qt::OtherFocusReason);
+        }
         m_checking = false;
     }
 

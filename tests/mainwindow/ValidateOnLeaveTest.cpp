@@ -6,9 +6,42 @@
 
 #include <gtest/gtest.h>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+
+TEST(ValidateOnLeave, AButtonPressedToLeaveARefusingBoxDoesNotClick)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("Next"), &window);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    bool accept = false;
+    ValidateOnLeave(box, [&] { return accept; });
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(Wait::pumpUntil([&] { return box->hasFocus(); }, QDeadlineTimer(5000)));
+
+    QTest::mousePress(button, Qt::LeftButton);
+    Wait::pumpFor(50);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_FALSE(button->isDown());
+
+    accept = true;
+    QTest::mousePress(button, Qt::LeftButton);
+    Wait::pumpFor(50);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
 
 TEST(ValidateOnLeave, ARefusalPutsTheFocusBackAndAnAcceptanceLetsItGo)
 {
