@@ -4,6 +4,7 @@
 #include "ads/CustomCategories.h"
 #include "ads/CustomCategoryMarks.h"
 #include "ads/OwnListingsStore.h"
+#include "ads/SellTab.h"
 #include "ads/ViewingPages.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/OwnAdsServices.h"
@@ -54,4 +55,5 @@ void InstallOwnAdsServices()
     SetCustomCategoriesLoader([] { LoadCustomCategories(); });
     InstallCustomCategoryHooks();
     InstallAdWizard();
+    InstallSellTab();
 }

@@ -118,8 +118,12 @@ FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidge
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int col, int, int) { onUserCurrentChanged(row, col); });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
-        if (m_quiet == 0)
-            emit SelChange();
+        if (m_quiet != 0)
+            return;
+        // A key moves the selection before the current cell: the owner's handler must
+        // read the new row.
+        onUserCurrentChanged(currentRow(), currentColumn());
+        emit SelChange();
     });
 }
 
