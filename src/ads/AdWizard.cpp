@@ -473,6 +473,8 @@ void AdWizard::buildStep3(QGroupBox* frame)
     tb_itemnumber = lineEdit(frame, "tb_itemnumber", 0);
     lbl_Currency = label(frame, QStringLiteral("lbl_Currency"));
     cbo_currency = picker(frame, "cbo_currency");
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    cbo_currency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     form->addRow(lbl_PayPalID, tb_paypalid);
     form->addRow(lbl_ItemName, tb_itemname);
     form->addRow(lbl_ItemNumber, tb_itemnumber);

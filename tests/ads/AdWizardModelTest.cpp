@@ -410,3 +410,24 @@ TEST_F(AdWizardModelTest, RememberedControlsComeBackAndOddStoredIndexesFallBack)
     Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAdCurrency), "junk");
     EXPECT_EQ(LoadRememberedControls().CurrencyIndex, 1);
 }
+
+TEST_F(AdWizardModelTest, AnAdFoundAgainAfterTheDeleteIsAskedAboutOnceMore)
+{
+    // Two folders that differ only in letter case both answer to the title: the second is
+    // found after the first is deleted, asked about again and deleted without a server request.
+    makeAdFolders({"BIKE", "bike"});
+    wizard.Draft.Title = QStringLiteral("Bike");
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes, Questions::No});
+        EXPECT_FALSE(wizard.CheckTitle());
+        EXPECT_EQ(answers.asked().size(), 2);
+        EXPECT_EQ(QDir(ownAds()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    }
+    {
+        Questions::ScriptedAnswers answers({Questions::Yes});
+        EXPECT_TRUE(wizard.CheckTitle());
+        EXPECT_TRUE(QDir(ownAds()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_EQ(RequestQueue::queueState().PendingRemovals.size(), 2)
+        << "one server request for each first answer";
+}

@@ -9,6 +9,8 @@
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/MainForm.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
@@ -358,4 +360,20 @@ TEST_F(AdWizardWindow, EscapeAndTheOwnersEndCleanUpLikeTheCloseButton)
         EXPECT_FALSE(wizard);
         EXPECT_FALSE(QDir(root + "/Kettle").exists());
     }
+}
+
+TEST_F(AdWizardWindow, ClosingRefreshesTheSellGridsOfTheMainWindow)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm form;
+    QList<QTableWidget*> filled;
+    ownAdsServices().FillSellGrids = [&](QTableWidget* active, QTableWidget* inactive) {
+        filled = {active, inactive};
+    };
+    wizard = new AdWizard;
+    wizard->CancelWizard();
+    ASSERT_EQ(filled.size(), 2);
+    EXPECT_EQ(filled[0], form.listActiveAds);
+    EXPECT_EQ(filled[1], form.listInactiveAds);
+    resetOwnAdsServices();
 }
