@@ -211,6 +211,11 @@ TEST_F(ChatBusTest, PendingRequestEndsByTimeOutOrCancelAndANewOneCanStart)
 
     buyerChat->RequestChat(quiet);
     ASSERT_TRUE(buyerChat->ChatSessionActive());
+    EXPECT_EQ(view(*buyerChat).Status,
+              QStringLiteral("Attempting Chat - User: sam Listing: Red bike"));
+    if (qEnvironmentVariableIsEmpty("BAZVIN_SCREENSHOT_DIR"))
+        qputenv("BAZVIN_SCREENSHOT_DIR", CHAT_SCREENSHOT_DIR);
+    Screenshot::save(*buyerChat->Window().Window(), "chat-window-request");
     // A second request while one is pending is refused and creates nothing.
     buyerChat->RequestChat(quiet);
     EXPECT_EQ(messages, QStringList{QStringLiteral("You already have an active chat session.")});
