@@ -2,6 +2,9 @@
 #include "foundation/ShowStatus.h"
 #include "support/Screenshot.h"
 
+#include <csignal>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QTcpServer>
 #include <QTest>
@@ -134,6 +137,22 @@ TEST_F(ChatBusTest, TrafficTabCancelEndsTheChatOnBothSides)
         ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(last).Finished; }));
     }
     EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
+}
+
+TEST_F(ChatBusTest, OwnLineIsEchoedOnlyWhenItWasSent)
+{
+    openChat();
+    // The buyer's download program dies: the line cannot go out.
+    const QDBusReply<uint> pid =
+        bus.Connection().interface()->servicePid(QStringLiteral("net.bazvin.BazvinDL"));
+    ASSERT_TRUE(pid.isValid());
+    ASSERT_EQ(::kill(pid_t(pid.value()), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !bus.NameOwned(QStringLiteral("net.bazvin.BazvinDL")); }));
+    buyerChat->InputChanged(QStringLiteral("lost line"));
+    buyerChat->SendLine();
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("..."));
+    // The text stays in the box, to be sent again or copied.
+    EXPECT_EQ(view(*buyerChat).Input, QStringLiteral("lost line"));
 }
 
 TEST_F(ChatBusTest, RefusalsWithTheRepliesOfTheSettings)
