@@ -31,7 +31,17 @@ TrafficTab::TrafficTab(MainForm& form, TransferManager& manager)
     manager_.AdoptTimer(form.TimerTraffic);
     buildMenus();
 
-    form.txtDetails->setTabChangesFocus(true);
+    // A floating, borderless, read-only box in the tool tips' colours, 1635 x 1275 twips.
+    QPlainTextEdit* details = form.txtDetails;
+    details->setTabChangesFocus(true);
+    details->setReadOnly(true);
+    details->setFrameShape(QFrame::NoFrame);
+    details->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    details->resize(109, 85);
+    QPalette colours = details->palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::ToolTipBase));
+    colours.setColor(QPalette::Text, colours.color(QPalette::Highlight));
+    details->setPalette(colours);
     form.txtDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
     form.txtDetails->setProperty("Tag", QStringLiteral("-1"));
     form.txtDetails->installEventFilter(this);

@@ -353,7 +353,9 @@ void TransferManager::RestartListener()
             hooks_.ExitProgram(true);
     }
     CreateListener();
-    oUChatIdle_ = factory_.NewUpload();
+    // A program that could not make the listener is not asked again at once.
+    if (oListener1_)
+        oUChatIdle_ = factory_.NewUpload();
     Wait::pumpOnce();
     Listen();
     Wait::pumpOnce();

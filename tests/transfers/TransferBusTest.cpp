@@ -3,6 +3,8 @@
 #include "platform/Questions.h"
 #include "TransferBusFixture.h"
 
+#include <csignal>
+#include <QDBusConnectionInterface>
 #include <QTcpSocket>
 
 namespace {
@@ -242,6 +244,30 @@ TEST(TransferManagerWithoutComponents, MissingUploadProgramIsToldWithoutStopping
                             false, ResultRow(), -1);
     EXPECT_EQ(manager.DownloadTable().Count(), 0);
     EXPECT_EQ(manager.CountActiveTransfers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransferBusTest, HungUploadProgramIsAskedAboutAndNothingWaitsForever)
+{
+    Questions::ScriptedAnswers answers({2});
+    seller->RestartListener();
+    const qint64 pid = bus.Connection().interface()->servicePid(UploadComponentService()).value();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGSTOP);
+    seller->RestartListener();
+    ::kill(pid_t(pid), SIGCONT);
+    ASSERT_EQ(answers.asked().size(), 2);
+    EXPECT_EQ(answers.asked()[0].text, QStringLiteral("Bazvin's upload component is not "
+                                                      "responding.\r\n\r\nPlease restart Bazvin."));
+    EXPECT_TRUE(
+        answers.asked()[1].text.startsWith(QStringLiteral("Error Initializing Upload Component")));
+    // Once it runs again, the next restart listens again ("Later" keeps the program).
+    seller->RestartListener();
+    EXPECT_NE(seller->Listener(), nullptr);
+    EXPECT_FALSE(serverGlobals().ListenPortText.isEmpty());
 }
 
 } // namespace
