@@ -188,6 +188,7 @@ AdWizard::AdWizard(QWidget* owner) : QDialog(owner)
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(false);
     m_model.Owner = this;
+    g_current = this;
     buildWindow();
     connectCommands();
     AdWizard_Load();
@@ -222,7 +223,7 @@ AdWizard* AdWizard::ShowNew(QWidget* owner)
         g_current->activateWindow();
         return g_current;
     }
-    g_current = new AdWizard(owner);
+    new AdWizard(owner);
     g_current->show();
     if (owner)
         g_current->move(owner->geometry().center() - g_current->rect().center());

@@ -377,3 +377,15 @@ TEST_F(AdWizardWindow, ClosingRefreshesTheSellGridsOfTheMainWindow)
     EXPECT_EQ(filled[1], form.listInactiveAds);
     resetOwnAdsServices();
 }
+
+TEST_F(AdWizardWindow, SavedCustomCategoriesReachTheOpenWizardsPickers)
+{
+    InstallOwnAdsServices();
+    wizard = new AdWizard;
+    choose(wizard->cbo_category1, "Vehicles");
+    AddCustomCategoryPath(1, QStringLiteral("*Tandems"));
+    EXPECT_GE(wizard->cbo_category1->findText("*Tandems"), 0);
+    EXPECT_EQ(wizard->cbo_category1->currentText(), "") << "the choice is dropped";
+    EXPECT_EQ(wizard->cbo_category2->count(), 0);
+    resetOwnAdsServices();
+}
