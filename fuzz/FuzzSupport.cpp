@@ -130,6 +130,14 @@ QByteArray Input::chunk(int lengthShift)
     return piece;
 }
 
+QByteArray Input::arrival(int lengthShift)
+{
+    const QByteArray piece = chunk(lengthShift);
+    if (!piece.isEmpty() || atEnd())
+        return piece;
+    return QByteArray(qsizetype(byte()) * 32 * 1024, 'x');
+}
+
 QByteArray Input::rest()
 {
     const QByteArray piece = m_bytes.mid(m_pos);

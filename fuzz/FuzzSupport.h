@@ -47,6 +47,9 @@ public:
     // A chunk of up to 255 bytes (its length first); `lengthShift` scales the length up.
     QByteArray chunk(int lengthShift = 0);
     QByteArray rest();
+    // An arrival: a chunk, or, where the chunk's length is 0, a flood of the next byte's
+    // number of 32 KiB blocks, so that bounds far beyond the fuzzer's input size are reached.
+    QByteArray arrival(int lengthShift = 0);
 
 private:
     QByteArray m_bytes;

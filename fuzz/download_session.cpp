@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1:
         case 2:
-            socket->deliver(input.chunk((event >> 3) & 7));
+            socket->deliver(input.arrival((event >> 3) & 7));
             break;
         case 3:
             session.Timer1_Timer();

@@ -69,6 +69,8 @@ write("server_receive", [
     server(15, 0, w("8~1~"), HIT),
     server(15, 0, w("7~gone~")),
     server(8, 0, w("8~99999999~")),
+    server(7, 0) + bytes([0, 200]),  # a flood past the link's bound
+    server(8, 0, w("8~1~")) + bytes([0, 100]) + chunk(HIT),
 ])
 
 # --- the HTTP client's answers -----------------------------------------------------------
@@ -176,6 +178,9 @@ download = [
     bytes([1]) + arrival(b"500") + arrival(b"206") + arrival(b"902No thanks"),
     bytes([2]) + arrival(b"500") + arrival(b"208") + HANG_UP,
     bytes([0]) + bytes([7, 4]) + arrival(b"500"),
+    bytes([0]) + arrival(b"500") + bytes([0, 0, 3]),  # an over-long message
+    bytes([0]) + arrival(b"500") + arrival(b"206") + arrival(b"2020000000300")
+    + arrival(header(5000, 1, b"a.txt")) + bytes([0, 0, 2]) + FLUSH,  # past the file's length
 ]
 write("download_session", download)
 
@@ -193,6 +198,7 @@ upload = [
     bytes([2]) + arrival(b"108"),
     bytes([1]) + arrival(b"106bob"),
     bytes([0]) + arrival(b"106bob") + bytes([4]),
+    bytes([0]) + arrival(b"106bob") + bytes([0, 0, 3]),
 ]
 write("upload_session", upload)
 
@@ -237,4 +243,15 @@ write("saved_files", [
     bytes([1]) + SEARCH,
     bytes([2]) + PENDING,
     bytes([2]) + b"\"t\",,\"\",\"first\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n" + PENDING + b"\"cut off",
+])
+
+# --- the guarded path builder --------------------------------------------------------------
+write("guarded_path", [
+    bytes([0]) + b"alice\nRed bike\nindex.html",
+    bytes([1]) + b"..\nx",
+    bytes([2]) + b"Lamp",
+    bytes([0]) + b"link\nsecret.txt",
+    bytes([0]) + b" .. \n.\n/absolute",
+    bytes([1]) + b"a\\b\nC:\\absolute\n\x00",
+    bytes([2]) + b"Lamp/../../../etc",
 ])

@@ -1,6 +1,7 @@
 // The marketplace server's replies, through the receive pump and its state machine: the
 // first byte picks the state the link is in, the second a few flags, and the rest arrives
-// in chunks of the lengths the input gives, each drained as the protocol timer would.
+// in chunks of the lengths the input gives (or floods), each drained as the protocol timer
+// would.
 
 #include "FuzzSupport.h"
 #include "server/RequestQueue.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int lengthShift = (flags >> 3) & 7;
 
     while (!input.atEnd()) {
-        BufferServerData(input.chunk(lengthShift));
+        BufferServerData(input.arrival(lengthShift));
         DrainServerData();
         const qsizetype held = g.ServerReceiveBufferA.size() + g.ServerReceiveBufferB.size() +
                                g.ServerWorkBuffer.size();

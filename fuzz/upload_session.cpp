@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
         case 1:
         case 2:
-            link->arrive(input.chunk((event >> 3) & 7));
+            link->arrive(input.arrival((event >> 3) & 7));
             break;
         case 3:
             link->makeRoom(qint64(input.byte()) << ((event >> 3) & 15));
