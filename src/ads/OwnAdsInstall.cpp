@@ -2,6 +2,7 @@
 
 #include "ads/AdWizard.h"
 #include "ads/CustomCategories.h"
+#include "ads/CustomCategoryEditor.h"
 #include "ads/CustomCategoryMarks.h"
 #include "ads/OwnListingsStore.h"
 #include "ads/SellTab.h"
@@ -56,4 +57,5 @@ void InstallOwnAdsServices()
     InstallCustomCategoryHooks();
     InstallAdWizard();
     InstallSellTab();
+    InstallCustomCategoryEditor();
 }
