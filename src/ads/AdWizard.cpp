@@ -35,6 +35,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,10 +174,17 @@ void ShowScaledPicture(const QString& path, QLabel* image, int maxTwips)
     const QSize twips = AdWizardRules::ScaledPreviewSize(QSize(size.Width, size.Height), maxTwips,
                                                          TwipsPerPixelX(), TwipsPerPixelY());
     image->setScaledContents(true);
-    image->resize(px(twips.width()), py(twips.height()));
-    QPixmap picture;
-    if (picture.load(path))
-        image->setPixmap(picture);
+    const QSize pixels(px(twips.width()), py(twips.height()));
+    image->resize(pixels);
+    // Decoded at the size shown, so a picture claiming a huge size never fills the memory;
+    // one of unknown size is shown at 0 x 0 and needs no decoding.
+    if (pixels.isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setScaledSize(pixels);
+    const QImage picture = reader.read();
+    if (!picture.isNull())
+        image->setPixmap(QPixmap::fromImage(picture));
 }
 
 AdWizard::AdWizard(QWidget* owner) : QDialog(owner)

@@ -3,8 +3,10 @@
 // are no pictures or are large.
 
 #include "ads/AdWizard.h"
+#include "ads/AdWizardRules.h"
 #include "ads/ImageSize.h"
 #include "AdsTestSupport.h"
+#include "foundation/WindowHelpers.h"
 #include "platform/Questions.h"
 #include "platform/ShippedFiles.h"
 #include "support/FakeWebServer.h"
@@ -106,6 +108,14 @@ TEST_F(AdWizardPictures, FilesThatAreNoPicturesAndLargeFilesAreCopiedAsTheyAre)
     EXPECT_EQ(PageBuildLists().Pictures[0].Width, 0);
     EXPECT_EQ(PageBuildLists().Pictures[0].Height, 0);
 
+    // A picture header claiming 30000 x 30000 pixels is shown within the preview's size.
+    const QString huge = scratch.filePath("huge.gif");
+    TestFiles::write(huge, QByteArray("GIF89a\x30\x75\x30\x75", 10) + QByteArray(100, '\0'));
+    wizard->pickPictureFiles = [&] { return QStringList{huge}; };
+    wizard->AddLocalPictures();
+    EXPECT_LE(wizard->img_preview->width(), TwipsToPixelsX(2500));
+    EXPECT_LE(wizard->img_preview->height(), TwipsToPixelsY(2500));
+
     const QString large = scratch.filePath("large.bin");
     {
         QFile file(large);
@@ -141,7 +151,10 @@ TEST_F(AdWizardPictures, WebPicturePreviewIsFetchedOutsideTheAdFolder)
     EXPECT_TRUE(adFiles().isEmpty()) << "nothing of the preview lands in the ad folder";
     EXPECT_TRUE(wizard->img_preview->isEnabled());
     const ImageSize side = GifSize(kData + "/side.gif");
-    EXPECT_EQ(wizard->img_preview->pixmap().size(), QSize(side.Width, side.Height));
+    const QSize twips = AdWizardRules::ScaledPreviewSize(QSize(side.Width, side.Height), 2500,
+                                                         TwipsPerPixelX(), TwipsPerPixelY());
+    const QSize shown(TwipsToPixelsX(twips.width()), TwipsToPixelsY(twips.height()));
+    EXPECT_EQ(wizard->img_preview->pixmap().size(), shown);
 
     // A picture the server does not have shows the second placeholder.
     address = QStringLiteral("http://127.0.0.1/pics/gone.gif");
@@ -149,7 +162,7 @@ TEST_F(AdWizardPictures, WebPicturePreviewIsFetchedOutsideTheAdFolder)
     web.setBehaviour(FakeWebServer::Behaviour::NotFound);
     wizard->PreviewWebPicture();
     EXPECT_TRUE(adFiles().isEmpty());
-    EXPECT_NE(wizard->img_preview->pixmap().size(), QSize(side.Width, side.Height))
+    EXPECT_NE(wizard->img_preview->pixmap().size(), shown)
         << "the placeholder of a picture that could not be fetched";
 
     // An address without any "/" cannot be fetched at all.
