@@ -1,8 +1,10 @@
 #include "foundation/GuardedPath.h"
 #include "foundation/ShowStatus.h"
+#include "peer/protocol/PeerProtocol.h"
 #include "platform/Questions.h"
 #include "TransferBusFixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <QDBusConnectionInterface>
 #include <QTcpSocket>
@@ -268,6 +270,87 @@ TEST_F(TransferBusTest, HungUploadProgramIsAskedAboutAndNothingWaitsForever)
     seller->RestartListener();
     EXPECT_NE(seller->Listener(), nullptr);
     EXPECT_FALSE(serverGlobals().ListenPortText.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransferBusTest, RemotelyQueuedDownloadIsTriedAgainOnceItsDeadlinePassed)
+{
+    // A seller who greets every buyer as busy.
+    QTcpServer busy;
+    ASSERT_TRUE(busy.listen(QHostAddress::LocalHost, 0));
+    int greeted = 0;
+    QObject::connect(&busy, &QTcpServer::newConnection, &busy, [&] {
+        while (QTcpSocket* buyerLink = busy.nextPendingConnection()) {
+            ++greeted;
+            buyerLink->write(PeerProtocol::message(PeerProtocol::Code::ServerBusy));
+            buyerLink->disconnectFromHost();
+        }
+    });
+    int64_t offsetMs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    buyer->SetClock([&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+                   .count() +
+               offsetMs;
+    });
+    ResultContact seller = contact(QStringLiteral("Red bike"));
+    seller.RemotePort = QString::number(busy.serverPort());
+    QStringList viewed;
+    buyer->Hooks().ViewDownloadedAd = [&](const QString& title, const QString&) {
+        viewed << title;
+    };
+    buyer->DownloadListing(seller, true, hit(QStringLiteral("Red bike")), -1);
+    ASSERT_TRUE(waitFor([&] {
+        return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("Remotely Queued.");
+    }));
+    const TransferRecord& record = buyer->DownloadTable().At(0);
+    EXPECT_TRUE(record.Finished);
+    EXPECT_TRUE(record.Queued);
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
+    EXPECT_EQ(StatusPanelText(1),
+              QStringLiteral("Download Remotely Queued. User: sam Listing: Red bike"));
+
+    // Not before its deadline, about 60 seconds after it started.
+    Wait::pumpFor(2500);
+    EXPECT_EQ(greeted, 1);
+    offsetMs = 61000;
+    ASSERT_TRUE(waitFor([&] { return greeted == 2; }));
+    ASSERT_TRUE(waitFor([&] {
+        return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("Remotely Queued.");
+    }));
+    EXPECT_EQ(buyer->DownloadTable().Count(), 1);
+    EXPECT_TRUE(viewed.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransferBusTest, SilentSellerEndsAsUnavailableAfterSixtySecondsWithoutProgress)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int64_t offsetMs = 0;
+    buyer->SetClock([&] { return offsetMs; });
+    ResultContact quiet = contact(QStringLiteral("Red bike"));
+    quiet.RemotePort = QString::number(silent.serverPort());
+    buyer->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
+    Wait::pumpFor(2500);
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QString());
+    offsetMs = 59000;
+    Wait::pumpFor(1500);
+    EXPECT_FALSE(buyer->DownloadTable().At(0).Finished);
+    offsetMs = 61000;
+    ASSERT_TRUE(waitFor([&] {
+        return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("User Unavailable.");
+    }));
+    EXPECT_EQ(StatusPanelText(1),
+              QStringLiteral("Download Timed Out. User: sam Listing: Red bike"));
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
 }
 
 } // namespace
