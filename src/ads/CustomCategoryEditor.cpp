@@ -177,7 +177,7 @@ CustomCategoryEditor::CustomCategoryEditor(QWidget* owner)
     layout->addWidget(Label1);
     layout->addWidget(TreeView1, 1);
     layout->addLayout(buttons);
-    setFixedSize(380, 460);
+    setFixedSize(440, 480);
     setAttribute(Qt::WA_DeleteOnClose);
 
     FillCategoryTree();

@@ -20,6 +20,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -127,6 +128,17 @@ void SellTab::connectGrids()
 void SellTab::connectEditor()
 {
     MainForm& f = m_form;
+    // The grids' captions: bold, green above the active ads, dark red above the inactive.
+    const std::pair<QLabel*, QColor> captions[] = {{f.lblActive, QColor(0, 128, 0)},
+                                                   {f.lblInactive, QColor(128, 0, 0)}};
+    for (const auto& [label, colour] : captions) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+    }
     f.txtAdTitle->setReadOnly(true);
     f.txtAdTitle->setAlignment(Qt::AlignHCenter);
     QFont bold = f.txtAdTitle->font();
