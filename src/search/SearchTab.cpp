@@ -8,10 +8,11 @@
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ResultRows.h"
+#include "mainwindow/ValidateOnLeave.h"
+#include "platform/Questions.h"
 #include "search/AdCommands.h"
 #include "search/Automation.h"
 #include "search/CriteriaChecks.h"
-#include "search/LeaveCheck.h"
 #include "search/SavedSearches.h"
 #include "search/SearchCommands.h"
 #include "search/SearchGlobals.h"
@@ -174,17 +175,30 @@ void SearchTab::connectSearchTab()
     f.txtUserName->setMaxLength(20);
     f.txtCity->setMaxLength(29);
 
-    const QString priceMessage = QString::fromLatin1(CriteriaChecks::kPriceMessage);
     for (QLineEdit* box : {f.txtMinPrice, f.txtMaxPrice}) {
-        new LeaveCheck(box, CriteriaChecks::CheckPrice, priceMessage);
+        ValidateOnLeave(box, [this, box] { return checkPriceBox(*box); });
         box->installEventFilter(this); // drops the keys a price cannot hold
     }
-    new LeaveCheck(
-        f.txtUserName,
-        [](const QString& text) -> std::optional<QString> {
-            return CriteriaChecks::CheckUserName(text);
-        },
-        QString());
+    ValidateOnLeave(f.txtUserName, [box = f.txtUserName] {
+        const QString checked = CriteriaChecks::CheckUserName(box->text());
+        if (checked != box->text())
+            box->setText(checked);
+        return true;
+    });
+}
+
+bool SearchTab::checkPriceBox(QLineEdit& box)
+{
+    const std::optional<QString> checked = CriteriaChecks::CheckPrice(box.text());
+    if (!checked) {
+        Questions::MsgBox(QString::fromLatin1(CriteriaChecks::kPriceMessage),
+                          Questions::Buttons::Ok, QString(), Questions::Icon::None, &m_form);
+        box.clear();
+        return false;
+    }
+    if (*checked != box.text())
+        box.setText(*checked);
+    return true;
 }
 
 void SearchTab::connectResults()

@@ -10,6 +10,7 @@
 class FlexGrid;
 class MainForm;
 class QAction;
+class QLineEdit;
 class QMenu;
 
 class SearchTab : public QObject
@@ -72,6 +73,9 @@ private:
                                    int firstColumn);
     void prepareCategoryItems(FlexGrid* grid, const CategoryItems& items);
     void connectSearchTab();
+    // A price box's check on leaving: its text in the price pattern, or the message and an
+    // emptied box.
+    bool checkPriceBox(QLineEdit& box);
     void connectResults();
     void connectDownloaded();
     void connectSavedSearches();

@@ -28,6 +28,15 @@ void setReferenceTables()
                           {}};
 }
 
+// A click as a person makes it: the press, what the program does meanwhile, the release.
+void clickAsAPerson(QWidget* button)
+{
+    QTest::mousePress(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class SearchCommandsTest : public SearchTabTest
@@ -188,7 +197,7 @@ TEST_F(SearchCommandsTest, APriceBoxLeftWithABadValueKeepsTheFocusAndSwallowsThe
 
     form->txtMinPrice->setText(QStringLiteral("100000000")); // pasted
     Questions::ScriptedAnswers answers({Questions::Ok});
-    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    clickAsAPerson(form->btnSearch);
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_EQ(answers.asked()[0].text,
               QStringLiteral("Please enter a numeric value between 0 and 99,999,999"));
@@ -198,7 +207,7 @@ TEST_F(SearchCommandsTest, APriceBoxLeftWithABadValueKeepsTheFocusAndSwallowsThe
 
     // A good value passes, is shown in the price pattern and the next click searches.
     form->txtMinPrice->setText(QStringLiteral("5"));
-    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    clickAsAPerson(form->btnSearch);
     EXPECT_EQ(form->txtMinPrice->text(), CriteriaChecks::PriceFormat(5));
     EXPECT_EQ(RequestQueue::queueState().CurrentSearch.MinPrice, CriteriaChecks::PriceFormat(5));
     EXPECT_EQ(answers.asked().size(), 1);
@@ -208,6 +217,7 @@ TEST_F(SearchCommandsTest, APriceBoxLeftWithABadValueKeepsTheFocusAndSwallowsThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->txtUserName->hasFocus(); }));
     form->txtUserName->setText(QStringLiteral("John Doe"));
     form->txtKeywords->setFocus();
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->txtUserName->text(), QStringLiteral("John_Doe"));
     EXPECT_EQ(answers.asked().size(), 1);
 }
