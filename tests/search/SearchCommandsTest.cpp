@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -284,4 +286,19 @@ TEST_F(SearchCommandsTest, NoCommandActsOnTheBlankRowOrTheWaitingMessage)
     EXPECT_TRUE(downloads.isEmpty());
     EXPECT_TRUE(chats.isEmpty());
     EXPECT_FALSE(tab->prepareResultsPopup());
+}
+
+TEST_F(SearchCommandsTest, AWideCellShowsItsWholeTextAsAPlainTip)
+{
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    showHit(hit(QStringLiteral("<b>Bold</b> ") + QString(80, QLatin1Char('x')),
+                QStringLiteral("anna")));
+    FlexGrid& grid = *form->listResults;
+    const QRect cell = grid.visualRect(grid.model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt;")));
+    EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<b>")));
 }
