@@ -116,7 +116,9 @@ TEST_F(TrafficTabTest, PictureOfBothSidesDuringTransfers)
         return form.listUploads->TextMatrix(1, ColProgress) == QStringLiteral("Completed.") &&
                form.listDownloads->TextMatrix(2, ColUser) == QStringLiteral("ann");
     }));
+    qputenv("BAZVIN_SCREENSHOT_DIR", TRANSFERS_SCREENSHOT_DIR);
     EXPECT_FALSE(Screenshot::save(form, QStringLiteral("traffic-tab")).isEmpty());
+    qunsetenv("BAZVIN_SCREENSHOT_DIR");
 }
 
 } // namespace
