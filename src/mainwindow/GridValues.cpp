@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace {
 
@@ -62,6 +63,10 @@ std::optional<double> DateValue(const QString& cell)
     // The date alone, or the date, a blank and a time of day (the date form may hold blanks
     // itself, so the time is cut only when the last part reads as one).
     QString datePart = cell.trimmed();
+    // A saved search's date ends in a 12-hour time ("9:15 AM").
+    static const QRegularExpression twelveHourTime(
+        QStringLiteral("\\s+\\d{1,2}:\\d{2}(:\\d{2})?\\s*[AaPp][Mm]$"));
+    datePart.remove(twelveHourTime);
     const qsizetype blank = datePart.lastIndexOf(QLatin1Char(' '));
     if (blank > 0 && datePart.indexOf(QLatin1Char(':'), blank) > blank)
         datePart = datePart.left(blank).trimmed();
@@ -75,7 +80,8 @@ std::optional<double> DateValue(const QString& cell)
 
 std::optional<double> ZeroPrefixedValue(const QString& cell)
 {
-    return SettingConversions::ReadNumber(QString(QLatin1Char('0') + cell.trimmed()));
+    // A text that reads as no number counts as 0, like an empty cell.
+    return SettingConversions::ReadNumber(QString(QLatin1Char('0') + cell.trimmed())).value_or(0.0);
 }
 
 } // namespace GridValues

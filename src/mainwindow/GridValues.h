@@ -21,7 +21,8 @@ QString DateText(const QDateTime& date);
 // The day of a date cell as a day number (the time of day ignored); nullopt when the cell
 // reads as no date.
 std::optional<double> DateValue(const QString& cell);
-// The number of a saved search's price cell: "0" followed by the text, so an empty cell is 0.
+// The number of a saved search's price cell: "0" followed by the text, so an empty cell is
+// 0; a text that reads as no number is 0 too.
 std::optional<double> ZeroPrefixedValue(const QString& cell);
 
 } // namespace GridValues

@@ -1,7 +1,6 @@
 #include "search/SavedSearches.h"
 
 #include "foundation/DataLineCodec.h"
-#include "foundation/SettingConversions.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/FlexGrid.h"
@@ -109,22 +108,6 @@ bool SaveSearchHistory(const FlexGrid& grid)
         lines.append(SavedSearchFile::EncodeLine(search));
     }
     return DataLineCodec::writeFile(FilePath(), lines);
-}
-
-void SetSortValueReaders(FlexGrid& grid)
-{
-    grid.setValueReader(0, [](const QString& text) -> std::optional<double> {
-        const auto date = SavedSearchFile::ReadDateText(text);
-        if (!date)
-            return std::nullopt; // sorts as the earliest
-        return double(date->date().toJulianDay());
-    });
-    const auto zeroPrefixed = [](const QString& text) -> std::optional<double> {
-        return SettingConversions::ReadNumber(QString(QLatin1Char('0') + text.trimmed()))
-            .value_or(0.0);
-    };
-    grid.setValueReader(6, zeroPrefixed);
-    grid.setValueReader(7, zeroPrefixed);
 }
 
 void RunSavedSearch(MainForm& f)

@@ -34,9 +34,6 @@ bool SaveSearchHistory(const FlexGrid& grid);
 // True when the data row is a saved search (its date cell is not blank).
 bool IsSavedSearch(const FlexGrid& grid, int row);
 
-// The values the grid's own comparison sorts columns 0, 6 and 7 by.
-void SetSortValueReaders(FlexGrid& grid);
-
 // "Searc&h" and the double click: copies the current row into the criteria controls and
 // runs the Search command.
 void RunSavedSearch(MainForm& form);

@@ -59,7 +59,6 @@ SearchTab::SearchTab(MainForm& form) : QObject(&form), m_form(form)
     connectSavedSearches();
     connectSavedAds();
     connectGridKeysAndTips();
-    SavedSearches::SetSortValueReaders(*form.listsrchhist);
     connect(form.TimerMinute, &QTimer::timeout, this, [this] { Automation::MinuteTick(m_form); });
     form.TimerMinute->start();
 }

@@ -168,11 +168,16 @@ TEST_F(SavedSearchesTest, SortingByDateIgnoresTheTimeAndPricesSortAsNumbers)
     SavedSearches::AddSavedSearchRow(late, grid());
     SavedSearches::AddSavedSearchRow(early, grid());
     SavedSearches::AddSavedSearchRow(before, grid());
+    SearchCriteria odd = search("odd price");
+    odd.MaxPrice = QStringLiteral("n/a");
+    SavedSearches::AddSavedSearchRow(odd, grid());
     grid().setCol(0);
     grid().Sort(FlexGrid::SortCustom, false);
     EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("before"));
+    EXPECT_TRUE(grid().CellValue(2, 0).has_value());
     EXPECT_EQ(grid().CellValue(2, 0), grid().CellValue(3, 0)); // one day: equal
     grid().setCol(6);
     grid().Sort(FlexGrid::SortCustom, false);
-    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("before")); // 9 before 100
+    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("odd price")); // no number: 0
+    EXPECT_EQ(grid().TextMatrix(2, 1), QStringLiteral("before"));    // 9 before 100
 }
