@@ -6,7 +6,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
+#include <QLabel>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -153,6 +155,46 @@ TEST_F(ChatBusTest, OwnLineIsEchoedOnlyWhenItWasSent)
     EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("..."));
     // The text stays in the box, to be sent again or copied.
     EXPECT_EQ(view(*buyerChat).Input, QStringLiteral("lost line"));
+}
+
+// A peer that speaks the protocol by hand, with mark-up and control bytes in every text.
+TEST_F(ChatBusTest, HostilePeerTextIsShownAsPlainText)
+{
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, serverGlobals().ListenPortText.toUShort());
+    QByteArray arrived;
+    QObject::connect(&peer, &QTcpSocket::readyRead, [&] { arrived += peer.readAll(); });
+    const auto expect = [&](const QByteArray& message) {
+        const bool ok = waitFor([&] { return arrived.startsWith(message); });
+        arrived.clear();
+        return ok;
+    };
+    ASSERT_TRUE(expect("500"));
+    peer.write("106<b>mal</b>\x01lory");
+    ASSERT_TRUE(expect("206"));
+    peer.write("800Red <i>bike</i>\\");
+    ASSERT_TRUE(expect("900"));
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("User: <b>mal</b>\u0001lory is asking to chat about: "
+                                         "Red <i>bike</i>")});
+    EXPECT_EQ(sellerChat->Window().Window()->windowTitle(),
+              QStringLiteral("Connected - <b>mal</b>\u0001lory : Red <i>bike</i>"));
+
+    peer.write("906");
+    ASSERT_TRUE(waitFor([&] { return !view(*sellerChat).Status.isEmpty(); }));
+    EXPECT_EQ(sellerChat->Window().Window()->ChatStatusPanel->text(),
+              QStringLiteral("<b>mal</b>\u0001lory is typing a message..."));
+    peer.write(QByteArray("901<img src=x><a href='y'>z</a>\0\r\nnext\xFEhidden", 45));
+    ASSERT_TRUE(waitFor([&] { return view(*sellerChat).Transcript.contains("next"); }));
+    const QString shown = shownTranscript(*sellerChat);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("*<b>mal</b>\u0001lory > <img src=x><a "
+                                              "href='y'>z</a>   next")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("hidden")));
+    // The peer leaves without a word: the chat is over.
+    peer.abort();
+    ASSERT_TRUE(waitFor([&] { return !sellerChat->ChatSessionActive(); }));
+    EXPECT_TRUE(view(*sellerChat).Transcript.endsWith(QStringLiteral("Disconnected...")));
 }
 
 TEST_F(ChatBusTest, RefusalsWithTheRepliesOfTheSettings)
