@@ -249,14 +249,19 @@ TEST_F(ChatBusTest, SecondBuyerConnectingDuringTheQuestionDoesNotTakeTheAnswer)
     ASSERT_TRUE(waitFor([&] { return view(*buyerChat).Transcript.endsWith("hello first"); }));
     EXPECT_FALSE(view(secondChat).Transcript.contains(QStringLiteral("hello first")));
 
-    // Withdrawn, and asked again while the seller chats: refused as busy at once.
+    // Withdrawn, and asked again while the seller chats (once the seller listens again):
+    // refused as busy at once.
     secondChat.DisconnectChat();
     EXPECT_FALSE(secondChat.ChatSessionActive());
+    ASSERT_TRUE(waitFor([&] { return second.DownloadTable().At(0).Finished; }));
+    ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
     secondChat.RequestChat(contact(QStringLiteral("Blue car")));
+    ASSERT_EQ(second.DownloadTable().Count(), 2) << "the request was not made";
     ASSERT_TRUE(waitFor([&] { return !secondChat.ChatSessionActive(); }));
     EXPECT_EQ(view(secondChat).Transcript,
-              QStringLiteral("*sam > User is busy. Please try again later."));
-    EXPECT_EQ(questions.size(), 1);
+              QStringLiteral("*sam > User is busy. Please try again later."))
+        << secondDownloads.TextMatrix(2, ColProgress).toStdString();
+    EXPECT_EQ(questions.size(), 1) << questions.join('|').toStdString();
     EXPECT_TRUE(sellerChat->UploadChatActive());
 }
 
