@@ -330,7 +330,8 @@ void MainForm::connectPickers()
          {cboCategory1, cboCategory2, cboCategory3, cboCountry, cboState, cboAdCategory1,
           cboAdCategory2, cboAdCategory3, cboAdCountry, cboAdState}) {
         combo->setProperty("layoutWidth", combo->width() * TwipsPerPixelX());
-        combo->view()->window()->installEventFilter(this);
+        if (combo != cboCountry) // the Search tab's country picker keeps its width
+            combo->view()->window()->installEventFilter(this);
         combo->installEventFilter(this);
         connect(combo, &QComboBox::activated, this, [combo] {
             Pickers::ResetComboWidth(*combo, combo->property("layoutWidth").toInt());

@@ -302,3 +302,26 @@ TEST_F(SearchCommandsTest, AWideCellShowsItsWholeTextAsAPlainTip)
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt;")));
     EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<b>")));
 }
+
+TEST_F(SearchCommandsTest, OpeningAListWidensItsPickerButNeverTheCountryPicker)
+{
+    referenceTables().Countries = {{QStringLiteral("The Very Long Name Of A Country Far Away"), 1},
+                                   {}};
+    referenceTables().Regions = {
+        {QStringLiteral("A Province With A Name Longer Than The Box"), 1, QStringLiteral("P")}, {}};
+    form->fillPickers();
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    SearchCommands::ChooseCountry(*form, referenceTables().Countries[0].Name);
+    const int countryWidth = form->cboCountry->width();
+    const int stateWidth = form->cboState->width();
+    form->cboCountry->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->cboCountry->width(), countryWidth);
+    form->cboCountry->hidePopup();
+    form->cboState->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->cboState->width(), stateWidth);
+    form->cboState->hidePopup();
+}
