@@ -17,7 +17,7 @@ template <typename Proxy>
 std::unique_ptr<Proxy> makeProxy(const QString& service, const QString& path,
                                  const QDBusConnection& bus)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || service.isEmpty())
         return nullptr;
     auto proxy = std::make_unique<Proxy>(service, path, bus);
     proxy->setTimeout(kCallTimeoutMs);
@@ -59,31 +59,48 @@ ComponentSnapshot ParseSnapshot(const QVariantMap& p)
 
 ComponentFactory::ComponentFactory(const QDBusConnection& bus) : bus_(bus) {}
 
-QString ComponentFactory::create(const QString& service) const
+ComponentFactory::Created ComponentFactory::create(const QString& service) const
 {
     FactoryProxy factory(service, QStringLiteral("/"), bus_);
     factory.setTimeout(kCreateTimeoutMs);
     QDBusPendingReply<QDBusObjectPath> reply = factory.Create();
     reply.waitForFinished();
-    return reply.isError() ? QString() : reply.value().path();
+    if (reply.isError())
+        return {};
+    // The object lives in the process that answered: it is called there by its unique
+    // name, so that a call after that process has gone fails at once instead of starting
+    // a fresh program that does not know the object.
+    return {reply.reply().service(), reply.value().path()};
 }
 
 std::unique_ptr<BazvinDownloadProxy> ComponentFactory::NewDownload() const
 {
-    const QString service = DownloadComponentService();
-    return makeProxy<BazvinDownloadProxy>(service, create(service), bus_);
+    const Created made = create(DownloadComponentService());
+    return makeProxy<BazvinDownloadProxy>(made.owner, made.path, bus_);
 }
 
 std::unique_ptr<BazvinUploadProxy> ComponentFactory::NewUpload() const
 {
-    const QString service = UploadComponentService();
-    return makeProxy<BazvinUploadProxy>(service, create(service), bus_);
+    const Created made = create(UploadComponentService());
+    return makeProxy<BazvinUploadProxy>(made.owner, made.path, bus_);
+}
+
+bool ComponentFactory::ProgramOfObjectRunning(const QDBusAbstractInterface& object) const
+{
+    QDBusConnectionInterface* names = bus_.interface();
+    return names && names->isServiceRegistered(object.service()).value();
 }
 
 bool ComponentFactory::UploadProgramRunning() const
 {
     QDBusConnectionInterface* names = bus_.interface();
     return names && names->isServiceRegistered(UploadComponentService()).value();
+}
+
+bool ComponentFactory::DownloadProgramRunning() const
+{
+    QDBusConnectionInterface* names = bus_.interface();
+    return names && names->isServiceRegistered(DownloadComponentService()).value();
 }
 
 bool CallSucceeded(QDBusPendingCall call)

@@ -49,13 +49,22 @@ public:
     std::unique_ptr<BazvinDownloadProxy> NewDownload() const;
     std::unique_ptr<BazvinUploadProxy> NewUpload() const;
 
-    // The upload program is running (its bus name has an owner).
+    // The upload (download) program is running: its bus name has an owner.
     bool UploadProgramRunning() const;
+    bool DownloadProgramRunning() const;
+
+    // The process that holds `object` is still there.
+    bool ProgramOfObjectRunning(const QDBusAbstractInterface& object) const;
 
     const QDBusConnection& Bus() const { return bus_; }
 
 private:
-    QString create(const QString& service) const;
+    struct Created
+    {
+        QString owner; // the unique bus name of the program that made the object
+        QString path;
+    };
+    Created create(const QString& service) const;
     QDBusConnection bus_;
 };
 

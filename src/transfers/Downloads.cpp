@@ -170,9 +170,21 @@ void TransferManager::DownloadTraffic(const QString& key, int index)
     BazvinDownloadProxy* object = DownloadObject(key);
     if (!object)
         return;
-    const ComponentSnapshot s = TakeSnapshot(*object);
-    if (!s.valid || !downloads_.Has(index))
+    ComponentSnapshot s = TakeSnapshot(*object);
+    if (!downloads_.Has(index))
         return;
+    if (!s.valid) {
+        // A component that no longer answers cannot end the transfer itself: once its time
+        // is up, or once its program has gone, the transfer ends as timed out, so that it
+        // stops counting as active.
+        if (!deadlinePassed(downloads_.At(index)) && factory_.ProgramOfObjectRunning(*object))
+            return;
+        s.valid = true;
+        s.ReadyToClose = EndStatusTimedOut;
+        endDownload(index, s);
+        downloadsGrid_->SelectRow(selected);
+        return;
+    }
     TransferRecord& record = downloads_.At(index);
     const int row = record.Row;
     downloadsGrid_->SetTextMatrix(row, ColUser, record.User);

@@ -223,10 +223,26 @@ void TransferManager::UploadTraffic(const QString& key, int index)
     if (!object)
         return;
     refreshingUploads_ = true;
-    const ComponentSnapshot s = TakeSnapshot(*object);
+    ComponentSnapshot s = TakeSnapshot(*object);
     refreshingUploads_ = false;
-    if (!s.valid || !uploads_.Has(index) || uploads_.At(index).Key.trimmed() != key)
+    if (!uploads_.Has(index) || uploads_.At(index).Key.trimmed() != key)
         return;
+    if (!s.valid) {
+        // The upload program has gone (it crashed or was killed): the upload ends as
+        // cancelled instead of counting as active for ever.
+        if (factory_.ProgramOfObjectRunning(*object))
+            return;
+        s.valid = true;
+        s.ReadyToClose = EndStatusAborted;
+        if (uploads_.At(index).Row < 1) {
+            uploads_.Remove(index);
+            dropUploadObject(key);
+            return;
+        }
+        endUpload(index, s);
+        uploadsGrid_->SelectRow(selected);
+        return;
+    }
 
     TransferRecord& record = uploads_.At(index);
     if (s.ListenTest && record.Row > 0) {

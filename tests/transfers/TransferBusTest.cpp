@@ -354,3 +354,33 @@ TEST_F(TransferBusTest, SilentSellerEndsAsUnavailableAfterSixtySecondsWithoutPro
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransferBusTest, TransfersOfAComponentProgramThatDiedEndInsteadOfCountingForEver)
+{
+    seller->RestartListener();
+    auto peer = connectQuietPeer(serverGlobals().ListenPortText);
+    ASSERT_TRUE(waitFor([&] { return seller->CountActiveUploads() == 1; }));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ResultContact quiet = contact(QStringLiteral("Lamp"));
+    quiet.RemotePort = QString::number(silent.serverPort());
+    buyer->DownloadListing(quiet, false, hit(QStringLiteral("Lamp")), -1);
+    ASSERT_EQ(buyer->CountActiveTransfers(), 1);
+
+    for (const QString& service : {UploadComponentService(), DownloadComponentService()}) {
+        const qint64 pid = bus.Connection().interface()->servicePid(service).value();
+        ASSERT_GT(pid, 0);
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return seller->CountActiveUploads() == 0 && buyer->CountActiveTransfers() == 0; }));
+    EXPECT_EQ(sellerUploads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("User Unavailable."));
+    // The next restart starts a fresh upload program that listens again.
+    seller->RestartListener();
+    EXPECT_NE(seller->Listener(), nullptr);
+}
+
+} // namespace
