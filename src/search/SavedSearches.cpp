@@ -191,6 +191,8 @@ void DrawFlagPictures(FlexGrid& grid, const QIcon& picture)
 {
     const int row = grid.Row();
     const int col = grid.Col();
+    const int rowSel = grid.RowSel();
+    const int colSel = grid.ColSel();
     for (int r = 1; r < grid.Rows(); ++r) {
         if (grid.RowData(r) == 0)
             continue;
@@ -198,8 +200,11 @@ void DrawFlagPictures(FlexGrid& grid, const QIcon& picture)
         grid.setCol(0);
         grid.setCellPicture(picture);
     }
+    // The current cell and the selection as they were.
     grid.setRow(row);
     grid.setCol(col);
+    grid.setRowSel(rowSel);
+    grid.setColSel(colSel);
 }
 
 } // namespace SavedSearches

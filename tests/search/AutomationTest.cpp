@@ -64,7 +64,17 @@ TEST_F(AutomationTest, SwitchingOnNeedsUsableSettings)
 
     setSettings("30", "2");
     addMarkedSearch("bike");
+    FlexGrid& saved = *form->listsrchhist;
+    saved.setRow(1);
+    saved.setCol(3);
+    saved.setColSel(11);
     form->btnAutomation->click();
+    // The flagged row shows the "on" picture in column 0, the selection stays as it was.
+    EXPECT_EQ(saved.Row(), 1);
+    EXPECT_EQ(saved.Col(), 3);
+    EXPECT_EQ(saved.ColSel(), 11);
+    saved.setCol(0);
+    EXPECT_EQ(saved.CellPicture().cacheKey(), form->imgAutoOn.cacheKey());
     EXPECT_TRUE(searchState().AutomationOn);
     EXPECT_TRUE(searchState().AutomationActive);
     EXPECT_EQ(searchState().AutomationInterval, 30);
