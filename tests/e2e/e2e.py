@@ -1,0 +1,338 @@
+#!/usr/bin/python3
+"""Two people meet on the local marketplace: a seller and a buyer, each with a real `bazvin`
+client in a D-Bus session, program folder, XDG folders, X display and listening port of their
+own, and one `bazvin-test-market`. Everything is done through the clients' windows (over the
+accessibility bus, see atspi_agent.py) and their launch commands.
+
+Pictures of the windows are written to the folder given by --screenshots (named in the log).
+Every wait is bounded; a failed step prints the clients' logs and ends the run with status 1."""
+
+import argparse
+import filecmp
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def log(text):
+    print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+class StepFailed(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def free_display():
+    for number in range(120, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return number
+    raise StepFailed("no free X display")
+
+
+def wait_until(what, predicate, timeout, interval=0.3):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise StepFailed(f"{what}: not within {timeout} s")
+        time.sleep(interval)
+
+
+class Market:
+    def __init__(self, program, users, scratch):
+        self.program, self.users = program, users
+        self.log_path = os.path.join(scratch, "market.log")
+        self.port = 0
+        self.web_port = 0
+        self.proc = None
+
+    def start(self, port=0, web_port=0):
+        args = [self.program, "--port", str(port), "--web-port", str(web_port)]
+        for user in self.users:
+            args += ["--user", user]
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=open(self.log_path, "a"), text=True)
+        ports = {}
+        deadline = time.monotonic() + 15
+        while len(ports) < 2 and time.monotonic() < deadline:
+            line = self.proc.stdout.readline()
+            if not line:
+                break
+            m = re.match(r"(market|web) port (\d+)", line)
+            if m:
+                ports[m.group(1)] = int(m.group(2))
+        if len(ports) < 2:
+            raise StepFailed("the local marketplace did not announce its ports")
+        self.port, self.web_port = ports["market"], ports["web"]
+        log(f"marketplace on 127.0.0.1:{self.port}, web port {self.web_port}")
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Client:
+    """One person's machine: folders, display, session bus, the client and its driver."""
+
+    def __init__(self, name, password, args, market, scratch):
+        self.name, self.password, self.args, self.market = name, password, args, market
+        self.root = os.path.join(scratch, name)
+        self.dirs = {k: os.path.join(self.root, k) for k in ("data", "config", "cache", "state", "runtime", "home", "opened")}
+        for d in self.dirs.values():
+            os.makedirs(d, exist_ok=True)
+        os.chmod(self.dirs["runtime"], 0o700)
+        self.listen_port = free_port()
+        self.display = None
+        self.xvfb = None
+        self.agent = None
+        self.runs = 0
+        self.shots = args.screenshots
+
+    @property
+    def home(self):
+        return self.dirs["home"]
+
+    def env(self):
+        env = dict(os.environ)
+        for key in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER", "WAYLAND_DISPLAY"):
+            env.pop(key, None)
+        env.update(
+            XDG_DATA_HOME=self.dirs["data"], XDG_CONFIG_HOME=self.dirs["config"],
+            XDG_CACHE_HOME=self.dirs["cache"], XDG_STATE_HOME=self.dirs["state"],
+            XDG_RUNTIME_DIR=self.dirs["runtime"], BAZVIN_HOME=self.home, HOME=self.root,
+            DISPLAY=f":{self.display}", QT_QPA_PLATFORM="xcb",
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+            NO_AT_BRIDGE="0", BAZVIN_WEB_HOST="127.0.0.1", BAZVIN_WEB_PORT=str(self.market.web_port),
+            # What the client hands to the desktop to open (viewing pages) is written down.
+            BROWSER=os.path.join(HERE, "record_open.sh"), E2E_OPENED=self.dirs["opened"],
+            XDG_CURRENT_DESKTOP="", DE="generic")
+        return env
+
+    def sign_up(self):
+        """The account a sign-up leaves in the settings: name, password, listening port."""
+        subprocess.run([self.args.account, "--user", self.name, "--password", self.password,
+                        "--email", f"{self.name}@example.org", "--listen-port", str(self.listen_port)],
+                       env=self.env(), check=True)
+
+    def start(self):
+        if self.xvfb is None:
+            self.display = free_display()
+            self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(f"X display :{self.display}", lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"), 15)
+        self.runs += 1
+        self.client_log = os.path.join(self.root, f"bazvin-{self.runs}.log")
+        reply_pipe = os.path.join(self.root, f"replies-{self.runs}")
+        os.mkfifo(reply_pipe)
+        session_log = open(os.path.join(self.root, "session.log"), "a")
+        self.agent = subprocess.Popen(
+            ["dbus-run-session", "--", "bash", os.path.join(HERE, "client_session.sh"),
+             self.args.bazvin, self.args.dl, self.args.ul, self.client_log, os.path.join(self.root, "bazvin.pid"),
+             os.path.join(HERE, "atspi_agent.py"), reply_pipe],
+            stdin=subprocess.PIPE, stdout=session_log, stderr=session_log, text=True, env=self.env())
+        self.replies = open(reply_pipe)  # waits until the driver opens its end
+        self.do("wait", name="MainForm", timeout=90)
+        log(f"{self.name}: main window shown (display :{self.display})")
+
+    def pid(self):
+        try:
+            return int(open(os.path.join(self.root, "bazvin.pid")).read().strip())
+        except (OSError, ValueError):
+            return 0
+
+    def alive(self):
+        pid = self.pid()
+        if not pid:
+            return False
+        try:
+            os.kill(pid, 0)
+        except OSError:
+            return False
+        try:
+            return open(f"/proc/{pid}/stat").read().split()[2] != "Z"
+        except OSError:
+            return False
+
+    def do(self, op, **kw):
+        if self.agent is None or self.agent.poll() is not None:
+            raise StepFailed(f"{self.name}: the driver is not running")
+        self.agent.stdin.write(json.dumps({"op": op, **kw}) + "\n")
+        self.agent.stdin.flush()
+        line = self.replies.readline()
+        if not line:
+            raise StepFailed(f"{self.name}: the driver ended during {op} {kw}")
+        try:
+            reply = json.loads(line)
+        except ValueError:
+            raise StepFailed(f"{self.name}: the driver answered {line!r}")
+        if not reply.get("ok"):
+            raise StepFailed(f"{self.name}: {op} {kw}: {reply.get('error')}")
+        return reply
+
+    def try_do(self, op, **kw):
+        try:
+            return self.do(op, **kw)
+        except StepFailed:
+            return None
+
+    def shot(self, label):
+        path = os.path.join(self.shots, f"{self.name}-{label}.png")
+        self.do("screenshot", path=path)
+        log(f"picture {path}")
+        return path
+
+    def statuses(self):
+        # The status bar's panels (labels) and the online light's tip.
+        return " | ".join(self.do("texts", roles=["label", "image"])["texts"])
+
+    def launch(self, command):
+        """A second start with a launch command, handed to the running instance."""
+        return self.do("run", argv=[self.args.bazvin, command], timeout=30)["rc"]
+
+    def exit(self):
+        """File > Exit Bazvin, answering the client's question with its default button."""
+        self.do("menu", name="Exit")
+        deadline = time.monotonic() + 40
+        while self.alive() and time.monotonic() < deadline:
+            # The exit question ("... no longer be visible"): OK.
+            if self.try_do("exists", name="OK", role="push button") and self.try_do("exists", name="OK", role="push button")["found"]:
+                self.try_do("press", name="OK", role="push button", timeout=2)
+            time.sleep(0.5)
+        if self.alive():
+            raise StepFailed(f"{self.name}: the client did not end after Exit")
+        self.stop_session()
+
+    def stop_session(self):
+        if self.agent and self.agent.poll() is None:
+            try:
+                self.agent.stdin.write(json.dumps({"op": "quit"}) + "\n")
+                self.agent.stdin.flush()
+                self.agent.wait(20)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                self.agent.kill()
+                self.agent.wait()
+        self.agent = None
+
+    def kill(self):
+        pid = self.pid()
+        if pid and self.alive():
+            os.kill(pid, signal.SIGKILL)
+
+    def shutdown(self):
+        self.kill()
+        self.stop_session()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+            self.xvfb = None
+
+    def dump_logs(self):
+        for name in sorted(os.listdir(self.root)):
+            if name.endswith(".log"):
+                path = os.path.join(self.root, name)
+                print(f"----- {self.name}/{name} (last 40 lines)")
+                print("".join(open(path, errors="replace").readlines()[-40:]))
+
+
+def wait_online(client, timeout=60):
+    wait_until(f"{client.name} online", lambda: "Working Online" in client.statuses(), timeout, 1)
+    log(f"{client.name}: Working Online")
+
+
+def show_tab(client, caption):
+    client.do("press", name=caption, role="check box")
+    time.sleep(0.5)
+
+
+def scenario(args, scratch):
+    market = Market(args.market, ["seller:sellerpw1", "buyer:buyerpw1"], scratch)
+    seller = Client("seller", "sellerpw1", args, market, scratch)
+    buyer = Client("buyer", "buyerpw1", args, market, scratch)
+    clients = [seller, buyer]
+    try:
+        market.start()
+        for c in clients:
+            c.sign_up()
+            c.start()
+        for c in clients:
+            wait_online(c)
+
+        log("every tab of the main window")
+        for caption in ("Search", "Saved", "Sell", "Traffic"):
+            show_tab(seller, caption)
+            seller.shot(f"tab-{caption.lower()}")
+        show_tab(seller, "Search")
+
+        log("both leave through File > Exit")
+        for c in clients:
+            c.exit()
+        log("the data files reload at the next start")
+        for c in clients:
+            c.start()
+            wait_online(c)
+        for c in clients:
+            c.exit()
+    except StepFailed:
+        for c in clients:
+            try:
+                c.shot("failure")
+            except Exception:
+                pass
+        raise
+    finally:
+        for c in clients:
+            c.shutdown()
+        market.stop()
+        if sys.exc_info()[0] is not None:
+            for c in clients:
+                c.dump_logs()
+            print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("bazvin", "dl", "ul", "market", "account", "screenshots"):
+        parser.add_argument(f"--{option}", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the clients' folders")
+    args = parser.parse_args()
+    os.makedirs(args.screenshots, exist_ok=True)
+    log(f"pictures of the windows go to {args.screenshots}")
+    scratch = tempfile.mkdtemp(prefix="bazvin-e2e-")
+    ok = False
+    try:
+        scenario(args, scratch)
+        ok = True
+    except StepFailed as failure:
+        log(f"FAILED: {failure}")
+    finally:
+        if args.keep or not ok:
+            log(f"the clients' folders stay in {scratch}")
+        else:
+            shutil.rmtree(scratch, ignore_errors=True)
+    log("passed" if ok else "failed")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
