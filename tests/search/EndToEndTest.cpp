@@ -5,6 +5,7 @@
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "MarketSession.h"
 #include "platform/Wait.h"
 #include "search/AdCommands.h"
 #include "search/Automation.h"
@@ -36,17 +37,7 @@ protected:
     {
         SearchTabTest::SetUp();
         searchState().DownloadPauseMs = 0;
-        ASSERT_TRUE(market.start());
-        market.addUser(QStringLiteral("ann"), QStringLiteral("secret1"));
-        market.addUser(QStringLiteral("bob"), QStringLiteral("secret2"));
-        auto& g = serverGlobals();
-        g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = market.port();
-        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
-                             QStringLiteral("ann@example.org"));
-        LoadCredentials();
-        InitServerSocket();
-        g.WorkingOnline = true;
+        GoOnlineAsAnn(market);
         // The transfer manager's part: the seller's files land in the download folder and
         // the finished download joins the Current Ads.
         transferServices().DownloadListing = [this](const ResultContact& c, bool view,
@@ -55,18 +46,6 @@ protected:
             makeAdFolder(QStringLiteral("download/") + c.UserName + QLatin1Char('/') + c.Title);
             ResultRows::AppendResultRow(*form->listDownloaded, row);
         };
-    }
-
-    // Runs the queue until it has drained and the session has ended.
-    bool runQueue()
-    {
-        RequestQueue::StartTimerQueue();
-        return Wait::pumpUntil(
-            [] {
-                return RequestQueue::queueState().RequestQueueEntries.isEmpty() &&
-                       !serverGlobals().LoggedIn && RequestQueue::queueState().RunningId == 0;
-            },
-            QDeadlineTimer(20000));
     }
 
     FakeMarketServer market;
@@ -84,7 +63,7 @@ TEST_F(EndToEndTest, SearchFetchSaveAndAutomate)
     form->txtMaxPrice->setText(QStringLiteral("500"));
     form->txtCity->setText(QStringLiteral("toronto"));
     form->btnSearch->click();
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(RunQueueToTheEnd());
     const auto search = std::find_if(market.received().cbegin(), market.received().cend(),
                                      [](const auto& m) { return m.code == 0; });
     ASSERT_NE(search, market.received().cend());
@@ -137,7 +116,7 @@ TEST_F(EndToEndTest, SearchFetchSaveAndAutomate)
     form->listDownloaded->setRow(1);
     for (int minute = 0; minute < 30; ++minute)
         Automation::MinuteTick(*form);
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(RunQueueToTheEnd());
     QStringList fetched;
     for (const StartedDownload& d : downloads)
         fetched << d.contact.Title;
@@ -169,7 +148,7 @@ TEST_F(EndToEndTest, HostileTitlesFromTheMarketAreShownButNeverFetched)
     market.addListing(sellersAd("fine", "10", ".."));
     market.addListing(sellersAd("Fine", "10", "bob"));
     form->btnSearch->click();
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(RunQueueToTheEnd());
     FlexGrid& results = *form->listResults;
     ASSERT_EQ(results.Rows(), 5);
     for (int row = 1; row < results.Rows(); ++row) {

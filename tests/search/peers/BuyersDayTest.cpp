@@ -3,6 +3,7 @@
 // download/, saves it into saved/, saves and flags the search, and automation fetches the
 // seller's new ad by itself.
 
+#include "../MarketSession.h"
 #include "../SearchTestSupport.h"
 #include "foundation/Credentials.h"
 #include "foundation/Literals.h"
@@ -67,16 +68,7 @@ protected:
         sellerPort = serverGlobals().ListenPortText.toLatin1();
         ASSERT_FALSE(sellerPort.isEmpty());
 
-        ASSERT_TRUE(market.start());
-        market.addUser(QStringLiteral("ann"), QStringLiteral("secret1"));
-        auto& g = serverGlobals();
-        g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = market.port();
-        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
-                             QStringLiteral("ann@example.org"));
-        LoadCredentials();
-        InitServerSocket();
-        g.WorkingOnline = true;
+        GoOnlineAsAnn(market);
     }
 
     void TearDown() override
@@ -96,15 +88,6 @@ protected:
         market.addListing({title.toLatin1(), "Sports", "Bikes", "Road", price, "1", "0", "each",
                            "Barely used", "TORONTO", "ON", "Canada", "", "bob", "", "05MAR2026",
                            "127.0.0.1", sellerPort});
-    }
-
-    bool runQueue()
-    {
-        RequestQueue::StartTimerQueue();
-        return waitFor([] {
-            return RequestQueue::queueState().RequestQueueEntries.isEmpty() &&
-                   !serverGlobals().LoggedIn && RequestQueue::queueState().RunningId == 0;
-        });
     }
 
     int downloadedRows() const
@@ -133,7 +116,7 @@ TEST_F(BuyersDayTest, SearchFetchFromTheSellerSaveAndLetAutomationFetchWhatIsNew
 
     form->txtKeywords->setText(QStringLiteral("bike"));
     form->btnSearch->click();
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(RunQueueToTheEnd());
     FlexGrid& results = *form->listResults;
     ASSERT_EQ(results.Rows(), 2);
     ASSERT_EQ(results.TextMatrix(1, 0).trimmed(), QStringLiteral("Road bike"));
@@ -165,7 +148,7 @@ TEST_F(BuyersDayTest, SearchFetchFromTheSellerSaveAndLetAutomationFetchWhatIsNew
     downloads.clear();
     for (int minute = 0; minute < 30; ++minute)
         Automation::MinuteTick(*form);
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(RunQueueToTheEnd());
     ASSERT_EQ(downloads.size(), 1);
     EXPECT_EQ(downloads[0].row.Negotiable, QStringLiteral("True"));
     const QString fetched = downloads[0].contact.Title;
