@@ -223,7 +223,7 @@ void ChatSession::RequestChat(const ResultContact& contact)
         window_->ReopenChatWindow();
 }
 
-bool ChatSession::failRequest(int index)
+void ChatSession::failRequest(int index)
 {
     // Nothing of a request that could not be made stays active: neither its record nor the
     // session, so the user can ask again.
@@ -231,7 +231,6 @@ bool ChatSession::failRequest(int index)
     if (transfers_.DownloadTable().Has(index))
         transfers_.AbandonDownloadStart(index, true);
     SetChatSessionActive(false);
-    return false;
 }
 
 void ChatSession::watchRequest(BazvinDownloadProxy* object, const QString& key)

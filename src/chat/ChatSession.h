@@ -97,7 +97,7 @@ private:
     void watchIncoming(BazvinUploadProxy* object);
     void releaseRequest();
     void releaseIncoming();
-    bool failRequest(int index);
+    void failRequest(int index);
 
     // Events of the own request's object.
     void onChatConnected();
