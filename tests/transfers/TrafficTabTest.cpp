@@ -38,10 +38,7 @@ TEST_F(TrafficTabTest, CommandsActOnTheFocusedGridsRows)
     seller->RestartListener();
     buyer->DownloadListing(contact(QStringLiteral("Red bike")), false,
                            hit(QStringLiteral("Red bike")), -1);
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ResultContact quiet = contact(QStringLiteral("Lamp"), QStringLiteral("ann"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Lamp"), QStringLiteral("ann"));
     buyer->DownloadListing(quiet, false, hit(QStringLiteral("Lamp")), -1);
     FlexGrid& grid = *form.listDownloads;
     ASSERT_TRUE(waitFor([&] { return grid.TextMatrix(1, ColProgress) == "Completed."; }));
@@ -107,10 +104,7 @@ TEST_F(TrafficTabTest, PictureOfBothSidesDuringTransfers)
     seller->RestartListener();
     seller->DownloadListing(contact(QStringLiteral("Red bike")), false,
                             hit(QStringLiteral("Red bike")), -1);
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ResultContact quiet = contact(QStringLiteral("Lamp & <b>desk"), QStringLiteral("ann"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Lamp & <b>desk"), QStringLiteral("ann"));
     seller->DownloadListing(quiet, false, hit(QStringLiteral("Lamp")), -1);
     ASSERT_TRUE(waitFor([&] {
         return form.listUploads->TextMatrix(1, ColProgress) == QStringLiteral("Completed.") &&

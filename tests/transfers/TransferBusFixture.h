@@ -78,6 +78,18 @@ protected:
                              serverGlobals().ListenPortText};
     }
 
+    // A seller who accepts the connection and never says a word: a download of theirs
+    // stays running until its time-out.
+    ResultContact silentContact(const QString& title, const QString& seller = QStringLiteral("ann"))
+    {
+        if (!silentSeller.isListening()) {
+            EXPECT_TRUE(silentSeller.listen(QHostAddress::LocalHost, 0));
+        }
+        ResultContact quiet = contact(title, seller);
+        quiet.RemotePort = QString::number(silentSeller.serverPort());
+        return quiet;
+    }
+
     ResultRow hit(const QString& title)
     {
         ResultRow row;
@@ -96,6 +108,7 @@ protected:
     MemoryTransferGrid sellerUploads;
     MemoryTransferGrid buyerDownloads;
     MemoryTransferGrid buyerUploads;
+    QTcpServer silentSeller;
     std::unique_ptr<TransferManager> seller;
     std::unique_ptr<TransferManager> buyer;
 };

@@ -126,10 +126,7 @@ TEST_F(TransferBusTest, CancelledQueuedDownloadIsNeverTriedAgain)
 {
     setSetting(Literals::SettingMaxTransfers, QStringLiteral("0"));
     seller->RestartListener();
-    QTcpServer silent; // accepts and never answers: the first download stays running
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ResultContact quiet = contact(QStringLiteral("Red bike"), QStringLiteral("ann"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Red bike"), QStringLiteral("ann"));
     buyer->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
     buyer->DownloadListing(contact(QStringLiteral("Lamp")), false, hit(QStringLiteral("Lamp")), -1);
     int index = 1;
@@ -177,10 +174,7 @@ TEST_F(TransferBusTest, ConnectionsOverTheLimitDropAnIdleUploadOrHearBusy)
     int index = 1;
     seller->CancelUpload(index);
     EXPECT_EQ(seller->CountActiveUploads(), 0);
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ResultContact quiet = contact(QStringLiteral("Red bike"), QStringLiteral("ann"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Red bike"), QStringLiteral("ann"));
     seller->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
     const int rowsBefore = sellerUploads.Rows();
     ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
@@ -332,12 +326,9 @@ namespace {
 
 TEST_F(TransferBusTest, SilentSellerEndsAsUnavailableAfterSixtySecondsWithoutProgress)
 {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     int64_t offsetMs = 0;
     buyer->SetClock([&] { return offsetMs; });
-    ResultContact quiet = contact(QStringLiteral("Red bike"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Red bike"), QStringLiteral("sam"));
     buyer->DownloadListing(quiet, false, hit(QStringLiteral("Red bike")), -1);
     Wait::pumpFor(2500);
     EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QString());
@@ -362,10 +353,7 @@ TEST_F(TransferBusTest, TransfersOfAComponentProgramThatDiedEndInsteadOfCounting
     seller->RestartListener();
     auto peer = connectQuietPeer(serverGlobals().ListenPortText);
     ASSERT_TRUE(waitFor([&] { return seller->CountActiveUploads() == 1; }));
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    ResultContact quiet = contact(QStringLiteral("Lamp"));
-    quiet.RemotePort = QString::number(silent.serverPort());
+    ResultContact quiet = silentContact(QStringLiteral("Lamp"));
     buyer->DownloadListing(quiet, false, hit(QStringLiteral("Lamp")), -1);
     ASSERT_EQ(buyer->CountActiveTransfers(), 1);
 
