@@ -180,13 +180,9 @@ bool LoadSavedAds(FlexGrid& grid)
     if (grid.Rows() > 2 && TextUtils::IsBlank(grid.TextMatrix(1, kTitle)))
         grid.RemoveItem(1);
     grid.setRow(grid.Rows() - 1);
-    if (!contents.problems.isEmpty()) {
-        QString text =
-            contents.problems.join(QStringLiteral("; ")) + QStringLiteral(" loading saved ads.");
-        if (!contents.keptCopy.isEmpty())
-            text += QStringLiteral(" A copy of sa.dat was kept as ") + contents.keptCopy;
-        ShowStatus(text);
-    }
+    if (!contents.problems.isEmpty())
+        ShowStatus(RecordFileReport(contents.problems, QStringLiteral("loading saved ads"),
+                                    contents.keptCopy));
     return true;
 }
 

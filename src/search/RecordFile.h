@@ -20,6 +20,22 @@ struct RecordFileContents
     QString keptCopy;      // where the file was kept aside because of a bad line
 };
 
+// The status text for the lines left out: the first of them and how many more, what was
+// being loaded ("loading saved ads") and where the file was kept; empty when none was.
+inline QString RecordFileReport(const QStringList& problems, const QString& loading,
+                                const QString& keptCopy)
+{
+    if (problems.isEmpty())
+        return QString();
+    QString text = problems.first();
+    if (problems.size() > 1)
+        text += QStringLiteral(" (and %1 more lines)").arg(problems.size() - 1);
+    text += QLatin1Char(' ') + loading + QLatin1Char('.');
+    if (!keptCopy.isEmpty())
+        text += QStringLiteral(" The file was kept as ") + keptCopy;
+    return text;
+}
+
 // `take` gives the record of a parsed line's fields, nullopt when they are not its items;
 // `what` names such a line in the report.
 template <typename Record, typename Take>

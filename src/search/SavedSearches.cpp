@@ -82,13 +82,9 @@ bool LoadSearchHistory(FlexGrid& grid, const QIcon& flagPicture)
     }
     DrawFlagPictures(grid, flagPicture);
     grid.setRow(grid.Rows() - 1);
-    if (!contents.problems.isEmpty()) {
-        QString text = contents.problems.join(QStringLiteral("; ")) +
-                       QStringLiteral(" loading search history.");
-        if (!contents.keptCopy.isEmpty())
-            text += QStringLiteral(" A copy of srchhist.dat was kept as ") + contents.keptCopy;
-        ShowStatus(text);
-    }
+    if (!contents.problems.isEmpty())
+        ShowStatus(RecordFileReport(contents.problems, QStringLiteral("loading search history"),
+                                    contents.keptCopy));
     return true;
 }
 

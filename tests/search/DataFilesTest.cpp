@@ -88,6 +88,16 @@ TEST(SavedSearchFile, RoundTripKeepsQuotesCommasAndFlagsAndSkipsABadLine)
     EXPECT_TRUE(QFile::exists(read.keptCopy));
 }
 
+TEST(RecordFile, TheReportNamesTheFirstBadLineAndCountsTheRest)
+{
+    EXPECT_EQ(RecordFileReport({}, QStringLiteral("loading saved ads"), QString()), QString());
+    EXPECT_EQ(RecordFileReport({QStringLiteral("Line 2: cut off"), QStringLiteral("Line 9: x")},
+                               QStringLiteral("loading saved ads"),
+                               QStringLiteral("/p/sa.dat.bad")),
+              QStringLiteral("Line 2: cut off (and 1 more lines) loading saved ads. The file was "
+                             "kept as /p/sa.dat.bad"));
+}
+
 TEST(SavedSearchFile, NoFileIsNoProblem)
 {
     ScopedProgramFolder folder;
