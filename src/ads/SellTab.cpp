@@ -15,6 +15,7 @@
 #include "platform/Questions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
@@ -288,6 +289,11 @@ bool SellTab::leavePriceBox(QEvent* event)
         box->clear();
         box->setFocus();
         m_checkingPrice = false;
+        // The button pressed to leave the box does not go on to its click.
+        if (reason == Qt::MouseFocusReason && !m_swallowingClick) {
+            m_swallowingClick = true;
+            qApp->installEventFilter(this);
+        }
         return false;
     }
     if (const auto price = SettingConversions::ReadNumber(box->text()))
@@ -297,6 +303,16 @@ bool SellTab::leavePriceBox(QEvent* event)
 
 bool SellTab::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_swallowingClick && watched != m_form.txtAdPrice) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_swallowingClick = false;
+            qApp->removeEventFilter(this);
+            return true;
+        }
+    }
     FlexGrid* grids[] = {m_form.listActiveAds, m_form.listInactiveAds};
     for (FlexGrid* grid : grids) {
         if (watched != grid->viewport())

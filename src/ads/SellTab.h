@@ -64,6 +64,8 @@ private:
     CategoryItems m_activeCategories;
     CategoryItems m_inactiveCategories;
     bool m_checkingPrice = false;
+    // After a refused price the press that moved the focus, and its release, go nowhere.
+    bool m_swallowingClick = false;
 };
 
 // Installs the Sell tab for every main window built from now on.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -267,6 +268,24 @@ TEST_F(SellCommandsTest, PriceBoxAcceptsEmptyOrZeroToNinetyNineMillion)
     form->txtAdPrice->setText(QStringLiteral("7.5"));
     leave();
     EXPECT_EQ(form->txtAdPrice->text(), "7.50");
+
+    // A refused price stops the button that was pressed to leave the box.
+    addListings({listing("Lamp", false, 20)});
+    fill();
+    form->LayoutSellEdit();
+    form->show();
+    ListingEditor::LoadListingEditor(*form, QStringLiteral("Lamp"));
+    form->txtAdPrice->setText(QStringLiteral("abc"));
+    {
+        Questions::ScriptedAnswers answers({1});
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(form->txtAdPrice, &out);
+        QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
+        EXPECT_EQ(answers.asked().size(), 1);
+    }
+    EXPECT_EQ(form->txtAdTitle->text(), "Lamp"); // Apply Changes did not run
+    QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
+    EXPECT_TRUE(form->txtAdTitle->text().isEmpty()); // the next click does
 }
 
 TEST_F(SellCommandsTest, ShortcutEncodesBlanksAndSeparators)
@@ -281,6 +300,26 @@ TEST_F(SellCommandsTest, ShortcutEncodesBlanksAndSeparators)
     form->listActiveAds->setRow(1);
     SellCommands::CopyShortcut(*form);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "bazvin:Search?user=bob&title=Red%20Bike");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SellCommandsTest, DeleteNeverFollowsALinkOutOfTheAdsFolder)
+{
+    QTemporaryDir outside;
+    TestFiles::write(outside.filePath("keep.txt"), "precious");
+    const QString adsRoot = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
+    ASSERT_TRUE(QDir().mkpath(adsRoot));
+    ASSERT_TRUE(QFile::link(outside.path(), adsRoot + "/Link"));
+    OwnListings().append(listing("Link", false));
+    fill();
+    Questions::ScriptedAnswers answers({Questions::Yes}, Questions::Yes);
+    form->listInactiveAds->setRow(1);
+    SellCommands::DeleteAdFromDisk(*form);
+    EXPECT_TRUE(QFile::exists(outside.filePath("keep.txt")));
+    EXPECT_TRUE(QDir(adsRoot).exists());
 }
 
 } // namespace
