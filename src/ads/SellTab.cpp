@@ -12,6 +12,7 @@
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
+#include "mainwindow/ValidateOnLeave.h"
 #include "platform/Questions.h"
 
 #include <QAction>
@@ -150,7 +151,7 @@ void SellTab::connectEditor()
     f.txtAdDescription->setMaxLength(99);
     f.txtAdCity->setMaxLength(29);
     f.txtAdPrice->setAlignment(Qt::AlignRight);
-    f.txtAdPrice->installEventFilter(this);
+    ValidateOnLeave(f.txtAdPrice, [this] { return checkPriceBox(); });
     // The window fills the level below a chosen category; the next list opens on its own
     // once the window is up.
     connect(f.cboAdCategory1, &QComboBox::activated, this, [this] {
@@ -275,44 +276,22 @@ bool SellTab::showCellTip(FlexGrid& grid, QEvent* event)
     return true;
 }
 
-bool SellTab::leavePriceBox(QEvent* event)
+bool SellTab::checkPriceBox()
 {
-    // Switching to another window or opening a menu is no leaving.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (m_checkingPrice || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-        return false;
     QLineEdit* box = m_form.txtAdPrice;
     if (!ListingEditor::IsAcceptablePrice(box->text())) {
-        m_checkingPrice = true;
         Questions::MsgBox(QString::fromLatin1(ListingEditor::kPriceMessage), Questions::Buttons::Ok,
                           QStringLiteral("Bazvin"), Questions::Icon::None, m_form.window());
         box->clear();
-        box->setFocus();
-        m_checkingPrice = false;
-        // The button pressed to leave the box does not go on to its click.
-        if (reason == Qt::MouseFocusReason && !m_swallowingClick) {
-            m_swallowingClick = true;
-            qApp->installEventFilter(this);
-        }
         return false;
     }
     if (const auto price = SettingConversions::ReadNumber(box->text()))
         box->setText(PriceText(*price));
-    return false;
+    return true;
 }
 
 bool SellTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_swallowingClick && watched != m_form.txtAdPrice) {
-        if (event->type() == QEvent::MouseButtonPress ||
-            event->type() == QEvent::MouseButtonDblClick)
-            return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_swallowingClick = false;
-            qApp->removeEventFilter(this);
-            return true;
-        }
-    }
     FlexGrid* grids[] = {m_form.listActiveAds, m_form.listInactiveAds};
     for (FlexGrid* grid : grids) {
         if (watched != grid->viewport())
@@ -337,8 +316,6 @@ bool SellTab::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_form.txtAdTitle && event->type() == QEvent::FocusIn)
         m_form.txtAdDescription->setFocus();
-    if (watched == m_form.txtAdPrice && event->type() == QEvent::FocusOut)
-        return leavePriceBox(event);
     return false;
 }
 

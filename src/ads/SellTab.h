@@ -58,14 +58,13 @@ private:
     void connectCommands();
     bool rightPress(FlexGrid& grid, const QPoint& position);
     bool showCellTip(FlexGrid& grid, QEvent* event);
-    bool leavePriceBox(QEvent* event);
+    // The price box's check when the focus leaves it: a refused price shows the message and
+    // empties the box; an accepted one is written in the price pattern.
+    bool checkPriceBox();
 
     MainForm& m_form;
     CategoryItems m_activeCategories;
     CategoryItems m_inactiveCategories;
-    bool m_checkingPrice = false;
-    // After a refused price the press that moved the focus, and its release, go nowhere.
-    bool m_swallowingClick = false;
 };
 
 // Installs the Sell tab for every main window built from now on.

@@ -252,40 +252,45 @@ TEST_F(SellCommandsTest, PriceBoxAcceptsEmptyOrZeroToNinetyNineMillion)
         EXPECT_EQ(ListingEditor::IsAcceptablePrice(QString::fromLatin1(c.text)), c.accepted)
             << c.text;
 
-    // The focus leaves the box for another control of the window.
-    auto leave = [this] {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(form->txtAdPrice, &out);
+    // The focus leaves the box for another control of the window, as a user moves it.
+    addListings({listing("Lamp", false, 20)});
+    fill();
+    form->ShowTab(2);
+    form->LayoutSellEdit();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ListingEditor::LoadListingEditor(*form, QStringLiteral("Lamp"));
+    auto leaveFor = [](QWidget* next) {
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents(); // the check runs once the focus has moved
     };
+    form->txtAdPrice->setFocus();
     form->txtAdPrice->setText(QStringLiteral("-5"));
     {
         Questions::ScriptedAnswers answers({1});
-        leave();
+        leaveFor(form->txtAdUnit);
         ASSERT_EQ(answers.asked().size(), 1);
         EXPECT_EQ(answers.asked()[0].text, "Please enter a numeric value between 0 and 99,999,999");
     }
     EXPECT_TRUE(form->txtAdPrice->text().isEmpty());
+    EXPECT_TRUE(form->txtAdPrice->hasFocus());
     form->txtAdPrice->setText(QStringLiteral("7.5"));
-    leave();
+    leaveFor(form->txtAdUnit);
     EXPECT_EQ(form->txtAdPrice->text(), "7.50");
 
-    // A refused price stops the button that was pressed to leave the box.
-    addListings({listing("Lamp", false, 20)});
-    fill();
-    form->LayoutSellEdit();
-    form->show();
-    ListingEditor::LoadListingEditor(*form, QStringLiteral("Lamp"));
+    // A refused price stops the button pressed to leave the box.
+    form->txtAdPrice->setFocus();
     form->txtAdPrice->setText(QStringLiteral("abc"));
     {
         Questions::ScriptedAnswers answers({1});
-        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-        QApplication::sendEvent(form->txtAdPrice, &out);
-        QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
+        QTest::mousePress(form->btnApplyChanges, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(form->btnApplyChanges, Qt::LeftButton);
         EXPECT_EQ(answers.asked().size(), 1);
     }
     EXPECT_EQ(form->txtAdTitle->text(), "Lamp"); // Apply Changes did not run
-    QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
-    EXPECT_TRUE(form->txtAdTitle->text().isEmpty()); // the next click does
+    EXPECT_EQ(find(QStringLiteral("Lamp"))->Price, 20);
 }
 
 TEST_F(SellCommandsTest, ShortcutEncodesBlanksAndSeparators)
