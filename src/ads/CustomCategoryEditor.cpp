@@ -158,6 +158,7 @@ CustomCategoryEditor::CustomCategoryEditor(QWidget* owner)
     TreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::SelectedClicked);
     TreeView1->setItemDelegate(new LabelDelegate(this));
+    m_treeViewport = TreeView1->viewport();
     TreeView1->viewport()->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { UpdateCategoryMenu(); });
 
@@ -426,8 +427,10 @@ QTreeWidgetItem* CustomCategoryEditor::nodeOf(const QString& key) const
 bool CustomCategoryEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // The right button opens the Options menu for the selected node; it selects nothing.
-    if (watched == TreeView1->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                             event->type() == QEvent::MouseButtonDblClick)) {
+    // Only compared: while the dialog is torn down the tree may already be gone.
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        watched == m_treeViewport) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             UpdateCategoryMenu();

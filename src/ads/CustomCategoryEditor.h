@@ -68,6 +68,7 @@ private:
     void startEdit(QTreeWidgetItem* node);
     void SaveCategoryTree();
 
+    const QObject* m_treeViewport = nullptr;
     bool m_changed = false;
     int m_sequence = 0;
     QSet<int> m_shown;       // indexes of the custom table the tree shows

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolTip>
 
@@ -108,6 +109,13 @@ void SellTab::buildMenus()
 
 void SellTab::connectGrids()
 {
+    m_grids[0] = m_form.listActiveAds;
+    m_grids[1] = m_form.listInactiveAds;
+    for (int i = 0; i < 2; ++i)
+        m_viewports[i] = m_grids[i]->viewport();
+    m_deleteAd = m_form.menuDeleteAd;
+    m_title = m_form.txtAdTitle;
+    m_description = m_form.txtAdDescription;
     for (FlexGrid* grid : {m_form.listActiveAds, m_form.listInactiveAds}) {
         connect(grid, &FlexGrid::SelChange, this, [this, grid] { selectionChanged(*grid); });
         connect(grid, &FlexGrid::MouseDown, this,
@@ -292,30 +300,43 @@ bool SellTab::checkPriceBox()
 
 bool SellTab::eventFilter(QObject* watched, QEvent* event)
 {
-    FlexGrid* grids[] = {m_form.listActiveAds, m_form.listInactiveAds};
-    for (FlexGrid* grid : grids) {
-        if (watched != grid->viewport())
+    // While the window is torn down its controls go one by one and still send events; the
+    // watched objects are only compared here, and only user events are handled.
+    switch (event->type()) {
+    case QEvent::ToolTip:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        break;
+    default:
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (watched != m_viewports[i] || !m_grids[i])
             continue;
+        FlexGrid& grid = *m_grids[i];
         if (event->type() == QEvent::ToolTip)
-            return showCellTip(*grid, event);
+            return showCellTip(grid, event);
         if (event->type() == QEvent::MouseButtonPress ||
             event->type() == QEvent::MouseButtonDblClick) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::RightButton)
-                return rightPress(*grid, mouse->position().toPoint());
+                return rightPress(grid, mouse->position().toPoint());
         }
-        if (event->type() == QEvent::MouseButtonRelease && grid == m_form.listInactiveAds)
+        if (event->type() == QEvent::MouseButtonRelease && i == 1)
             inactiveMouseUp();
         return false;
     }
-    if (watched == m_form.listInactiveAds && event->type() == QEvent::FocusOut) {
+    if (watched == m_grids[1] && event->type() == QEvent::FocusOut && m_deleteAd) {
         // A menu opening over the grid (its pop-up, the Tools menu) leaves the item alone.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            m_form.menuDeleteAd->setEnabled(false);
+            m_deleteAd->setEnabled(false);
     }
-    if (watched == m_form.txtAdTitle && event->type() == QEvent::FocusIn)
-        m_form.txtAdDescription->setFocus();
+    if (watched == m_title && event->type() == QEvent::FocusIn && m_description)
+        m_description->setFocus();
     return false;
 }
 

@@ -5,6 +5,8 @@
 // buttons. Attached to one MainForm; the own-ads side installs it for every main window.
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class FlexGrid;
 class MainForm;
@@ -63,6 +65,12 @@ private:
     bool checkPriceBox();
 
     MainForm& m_form;
+    // What the event filter watches, held so that a control already gone is never used.
+    QPointer<FlexGrid> m_grids[2];
+    const QObject* m_viewports[2] = {};
+    QPointer<QAction> m_deleteAd;
+    QPointer<QWidget> m_title;
+    QPointer<QWidget> m_description;
     CategoryItems m_activeCategories;
     CategoryItems m_inactiveCategories;
 };
