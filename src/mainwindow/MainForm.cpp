@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -269,6 +270,16 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
 
 MainForm::~MainForm()
 {
+    // The tabs' controllers parented here watch this window's widgets and reach them through
+    // it: they go first, while the window is still whole, so that no event sent while the
+    // widgets are torn down reaches a half-destroyed window.
+    QList<QPointer<QObject>> helpers;
+    for (QObject* child : children())
+        if (!child->isWidgetType())
+            helpers.append(child);
+    for (const QPointer<QObject>& helper : helpers)
+        delete helper.data();
+
     ServerNeighbours& neighbours = serverNeighbours();
     neighbours.AddSearchResultRow = m_savedHooks->AddSearchResultRow;
     neighbours.AddResultContact = m_savedHooks->AddResultContact;
