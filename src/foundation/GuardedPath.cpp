@@ -21,7 +21,10 @@ QString resolvedPath(const QString& path)
     QStringList rest;
     for (;;) {
         const QFileInfo info(existing);
-        const QString canonical = info.canonicalFilePath();
+        // A path the system cannot resolve (a part longer than a folder entry may be, a loop
+        // of links, a folder it may not search) comes back as written, links unresolved:
+        // only a path that exists counts as resolved.
+        const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
         if (!canonical.isEmpty()) {
             rest.prepend(canonical);
             return QDir::cleanPath(rest.join(QLatin1Char('/')));

@@ -51,6 +51,14 @@ TEST(GuardedPath, SymbolicLinkOutOfTheRootIsRefused)
     ASSERT_TRUE(QFile::link(outside.filePath("nowhere"), download + "/dangling"));
     EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", "ad"}), std::nullopt);
     EXPECT_EQ(GuardedPath::build(Root::Download, {"dangling"}), std::nullopt);
+    // Where the system cannot resolve a path (a name longer than a folder entry may be, a
+    // loop of links), the links before it are still followed.
+    ASSERT_TRUE(QFile::link(download + "/loop", download + "/loop"));
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", QByteArray(300, 'x')}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", QByteArray(300, 'x'), "ad"}),
+              std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"loop", "ad"}), std::nullopt);
+    EXPECT_FALSE(GuardedPath::isDeletable(download + "/seller/" + QString(300, 'x') + "/ad"));
     EXPECT_NE(GuardedPath::build(Root::Download, {"other", "ad"}), std::nullopt);
     EXPECT_FALSE(GuardedPath::isStrictlyInside(download, download));
     EXPECT_TRUE(GuardedPath::isStrictlyInside(download + "/x/y", download));
