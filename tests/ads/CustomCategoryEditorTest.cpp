@@ -4,13 +4,17 @@
 #include "ads/CustomCategoryEditor.h"
 
 #include "ads/CategoryTreeRules.h"
+#include "ads/CustomCategoryMarks.h"
 #include "AdsTestSupport.h"
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/OwnAdsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -259,6 +263,27 @@ TEST_F(CategoryEditorTest, CancelDiscardsAndOneEditorIsOpenAtATime)
     first->cmdCancel->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CustomCategoryEditor::openEditor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CategoryEditorTest, ASavedCategoryIsOfferedByTheMainWindowsPickers)
+{
+    InstallCustomCategoryHooks();
+    ownAdsServices().CustomCategories = [] { return CustomCategories(); };
+    MainForm form;
+    form.fillPickers();
+    select("FB1");
+    editor->AddRootCategory();
+    ASSERT_TRUE(editor->applyLabel(editor->TreeView1->currentItem(), "garden"));
+    editor->Save();
+    EXPECT_GE(form.cboAdCategory1->findText("*Garden"), 0);
+    EXPECT_GE(form.cboCategory1->findText("*Garden"), 0);
+    EXPECT_GE(form.cboAdCategory1->findText("*Antiques"), 0);
+    customCategoryHooks() = {};
+    resetOwnAdsServices();
 }
 
 } // namespace

@@ -11,10 +11,10 @@
 #include "server/OnlineMode.h"
 #include "server/SearchCriteria.h"
 #include "server/ServerLink.h"
+#include "support/MarketProgram.h"
 
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 
 #ifdef BAZVIN_TEST_MARKET
 
@@ -28,24 +28,12 @@ protected:
         SellTabTest::SetUp();
         RequestQueue::ResetRequestQueue(); // the real requests this time
         InstallOwnAdsServices();           // the server link posts the store's listings
-        market.start(QStringLiteral(BAZVIN_TEST_MARKET),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"),
-                      QStringLiteral("ann:secret1")});
-        ASSERT_TRUE(market.waitForStarted(10000));
-        QByteArray output;
-        const QRegularExpression ports(QStringLiteral("market port (\\d+)\n"));
-        QRegularExpressionMatch match;
-        ASSERT_TRUE(Wait::pumpUntil(
-            [&] {
-                market.waitForReadyRead(50);
-                output += market.readAllStandardOutput();
-                match = ports.match(QString::fromLatin1(output));
-                return match.hasMatch();
-            },
-            QDeadlineTimer(10000)));
+        const quint16 port = MarketProgram::start(market, QStringLiteral(BAZVIN_TEST_MARKET),
+                                                  {QStringLiteral("ann:secret1")});
+        ASSERT_NE(port, 0);
         auto& g = serverGlobals();
         g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = match.captured(1).toUShort();
+        g.ServerPort = port;
         g.OwnAddress = QStringLiteral("127.0.0.1");
         g.ListenPortText = QStringLiteral("12345");
         Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
