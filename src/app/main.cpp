@@ -1,5 +1,6 @@
 #include "ads/OwnAdsInstall.h"
 #include "chat/ChatInstall.h"
+#include "mainwindow/WelcomeRun.h"
 #include "platform/ShippedFiles.h"
 #include "search/AdCommands.h"
 #include "search/SearchTab.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         InstallTransferServices();
         if (TransferManager* transfers = installedTransferManager())
             InstallChatServices(*transfers);
+        InstallWelcomeWindow();
     });
     UninstallChatServices();
     return result;

@@ -99,6 +99,10 @@ inline constexpr char WebHelpWizardPage[] = "2[hUF_`<7Y9iV\\bQb[8QV[L";
 inline constexpr char PaymentFormAddress[] = "F^4QG\\3h2K?]7]g8GX1eGXa1b[c=VKoM6Yi4fXi92_gUf\\cMg@";
 inline constexpr char PaymentButtonPicture[] = "F^4QG\\3h2K?]7]g8GX1eGXa1b[c=VKoUfW_U5Hoe2[2QfK?aR[c1VZcmR[2UGM0Db[gefA";
 inline constexpr char NewAdBannerMovie[] = "gXeM6K>M7YF";
+inline constexpr char SignUpMovie[] = "6Xo5V[o92_ce6Y>UGH>M7YF";
+inline constexpr char TourMovie[] = "F^4QGLj<2_7]7InIV\\:YVZn8V]hEV_`1VI?Q6_5I2_d=W]b87\\gY";
+inline constexpr char PortTestMovie[] = "F^4QGLj<2_7]7InIV\\:YVZn8V]hEV_`1VIoYV^bU7Ya1FK?A6_2QGY5MGI>M7YF";
+inline constexpr char SettingsHelpPage[] = "2[hUF_`<7X5QGYi96]c8F^d5FC";
 
 struct Entry
 {
@@ -199,6 +203,10 @@ inline constexpr Entry All[] = {
     {"PaymentFormAddress", PaymentFormAddress},
     {"PaymentButtonPicture", PaymentButtonPicture},
     {"NewAdBannerMovie", NewAdBannerMovie},
+    {"SignUpMovie", SignUpMovie},
+    {"TourMovie", TourMovie},
+    {"PortTestMovie", PortTestMovie},
+    {"SettingsHelpPage", SettingsHelpPage},
 };
 
 } // namespace Literals

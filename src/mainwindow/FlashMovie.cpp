@@ -91,6 +91,19 @@ void FlashMovie::SetVariable(const QString& name, const QString& value)
     emit variableChanged(name, value);
 }
 
+std::optional<QString> FlashMovie::TryGetVariable(const QString& name) const
+{
+    const auto found = m_variables.constFind(name);
+    if (found == m_variables.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void FlashMovie::UnsetVariable(const QString& name)
+{
+    m_variables.remove(name);
+}
+
 void FlashMovie::GotoFrame(int frame)
 {
     m_frame = frame;

@@ -43,7 +43,11 @@ public:
 
     // The movie's variables and frames, for pages that script the control.
     QString GetVariable(const QString& name) const { return m_variables.value(name); }
+    // nullopt for a variable the movie has left undefined (the control raises an error).
+    std::optional<QString> TryGetVariable(const QString& name) const;
     void SetVariable(const QString& name, const QString& value);
+    // Leaves the variable undefined again (a page's emptied input field).
+    void UnsetVariable(const QString& name);
     void GotoFrame(int frame);
     int CurrentFrame() const { return m_frame; }
     bool FrameLoaded(int frame) const { return frame >= 0; }

@@ -29,6 +29,7 @@ TransferServices makeDefaults()
     s.InitTestSocket = [] {};
     s.EnsureReachable = [] { return g_state.PortTestPassed; };
     s.ShowFirewallTest = [] { return g_state.PortTestPassed; };
+    s.AskTestServer = [] { return false; };
     s.PortTestPassed = [] { return g_state.PortTestPassed; };
     s.SetPortTestPassed = [](bool passed) { g_state.PortTestPassed = passed; };
     s.PortTestState = [] { return g_state.PortTestState; };

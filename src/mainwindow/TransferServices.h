@@ -65,6 +65,10 @@ struct TransferServices
     std::function<bool()> EnsureReachable;
     // Runs the firewall test over a disabled frame window; true when reachable.
     std::function<bool()> ShowFirewallTest;
+    // Asks the marketplace's test server to connect back to the listening port and waits a
+    // little for the listener's news of it; true when the server reports that it connected
+    // (the welcome window's port-test page).
+    std::function<bool()> AskTestServer;
     std::function<bool()> PortTestPassed;
     std::function<void(bool passed)> SetPortTestPassed;
     // 0 no test, 1 a port test runs, 2 the own listener accepted a connection meanwhile.

@@ -140,6 +140,13 @@ bool ReachabilityTest::TestConnectionWeb()
     ShowStatus(kTesting + QLatin1Char('*'));
     manager_.PortTestRunning = true;
     manager_.PortTestState = 1;
+    const bool passed = AskTestServer() && manager_.PortTestState == 2;
+    showOutcome(passed);
+    return passed;
+}
+
+bool ReachabilityTest::AskTestServer()
+{
     const int random = int(QRandomGenerator::global()->generateDouble() * 2000 + 1);
     const QString target =
         WebTestTarget(serverGlobals().OwnAddress, manager_.ListenPortText(), random);
@@ -152,9 +159,7 @@ bool ReachabilityTest::TestConnectionWeb()
     if (answered)
         Wait::pumpUntil([this] { return manager_.PortTestState == 2; },
                         QDeadlineTimer(connectionNewsTimeoutMs));
-    const bool passed = answered && manager_.PortTestState == 2;
-    showOutcome(passed);
-    return passed;
+    return answered;
 }
 
 bool ReachabilityTest::EnsureReachable()

@@ -45,6 +45,9 @@ public:
     bool ShowFirewallTest();
     bool TestConnection();
     bool TestConnectionWeb();
+    // The web form alone: the test server connects to the own address and listening port;
+    // true when it reports that it could (the listener's news is then awaited a little).
+    bool AskTestServer();
 
     // The web form's request target for an address and a port.
     static QString WebTestTarget(const QString& ownAddress, const QString& port, int random);

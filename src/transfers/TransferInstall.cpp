@@ -9,6 +9,7 @@
 #include "mainwindow/ResultRows.h"
 #include "mainwindow/ShellServices.h"
 #include "mainwindow/TransferServices.h"
+#include "mainwindow/WelcomeRun.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "server/ServerGlobals.h"
@@ -98,6 +99,7 @@ void installServices(TransferManager& manager, ReachabilityTest& test)
     s.InitTestSocket = [&test] { test.InitTestSocket(); };
     s.EnsureReachable = [&test] { return test.EnsureReachable(); };
     s.ShowFirewallTest = [&test] { return test.ShowFirewallTest(); };
+    s.AskTestServer = [&test] { return test.AskTestServer(); };
     s.PortTestPassed = [&test] { return test.PortTestPassed; };
     s.SetPortTestPassed = [&test](bool passed) { test.PortTestPassed = passed; };
     s.PortTestState = [&manager] { return manager.PortTestState; };
@@ -136,6 +138,7 @@ void InstallTransferServices()
         auto& frame = shellServices().FrameWindow;
         return frame ? frame() : nullptr;
     };
+    testHooks.RunPortTest = [] { RunWelcomePortTest(); };
     testHooks.ExitProgram = [] {
         if (auto& exit = shellServices().ExitProgram)
             exit();
