@@ -6,6 +6,7 @@
 #include "search/SearchTab.h"
 #include "shell/MainFormStart.h"
 #include "shell/ProgramStart.h"
+#include "shell/SettingsDialog.h"
 #include "transfers/TransferInstall.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         if (TransferManager* transfers = installedTransferManager())
             InstallChatServices(*transfers);
         InstallWelcomeWindow();
+        InstallSettingsDialog();
     });
     UninstallChatServices();
     return result;

@@ -36,6 +36,8 @@ void useMainWindow(ChatHost& host)
     host.OpenChatSettings = [] {
         if (auto& open = mainFormHooks().OpenSettings)
             open();
+        if (auto& select = mainFormHooks().SelectSettingsTab)
+            select(3);
     };
     host.ShowHint = [](const QString& section, const QString& key) {
         Hints::ShowHint(section, key);

@@ -26,6 +26,8 @@ struct MainFormHooks
     std::function<void()> LoadSearchLocation;
     // The Settings dialog, shown without blocking and owned by the frame window.
     std::function<void()> OpenSettings;
+    // Selects tab 1 to 4 of the open Settings dialog (the chat window opens it on Chat).
+    std::function<void(int tab)> SelectSettingsTab;
     // Runs the welcome window's tour over a disabled frame window; returns when it closed.
     std::function<void()> RunQuickTour;
 };
