@@ -261,6 +261,9 @@ TEST_F(SellCommandsTest, PriceBoxAcceptsEmptyOrZeroToNinetyNineMillion)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ListingEditor::LoadListingEditor(*form, QStringLiteral("Lamp"));
+    // The title box never keeps the focus: it goes on to the description.
+    form->txtAdTitle->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(form->txtAdDescription->hasFocus());
     auto leaveFor = [](QWidget* next) {
         next->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents(); // the check runs once the focus has moved

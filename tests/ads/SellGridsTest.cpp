@@ -184,6 +184,23 @@ TEST_F(SellGridsTest, PopupsFollowTheSelectionAndItsSize)
     EXPECT_TRUE(tab->menuViewInactiveAd->isEnabled());
     EXPECT_TRUE(form->menuDeleteAd->isEnabled());
 
+    // The right button itself: the menu opens over a selection of two rows, which stays.
+    form->show();
+    inactive.setRow(1);
+    inactive.setRowSel(2);
+    const QRect second = inactive.visualRect(inactive.model()->index(1, 0));
+    QTest::mousePress(inactive.viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_TRUE(tab->menuInactiveAdPopup->isVisible());
+    EXPECT_EQ(inactive.Row(), 1);
+    EXPECT_EQ(inactive.RowSel(), 2);
+    tab->menuInactiveAdPopup->hide();
+    // Outside the selection: no menu, and the other grid gives up its selection.
+    form->listActiveAds->setRow(1);
+    const QRect third = inactive.visualRect(inactive.model()->index(2, 0));
+    QTest::mousePress(inactive.viewport(), Qt::RightButton, {}, third.center());
+    EXPECT_FALSE(tab->menuInactiveAdPopup->isVisible());
+    EXPECT_EQ(form->listActiveAds->Row(), 0);
+
     FlexGrid& active = *form->listActiveAds;
     active.setRow(1);
     EXPECT_TRUE(tab->preparePopup(active, 1));
