@@ -190,6 +190,9 @@ SignUpPage::SignUpPage(FlashMovie& movie) : WelcomePage(movie)
     formLayout->addLayout(buttonRow({btnSub, btnCancel}));
     connect(btnSub, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("btnSub"), QStringLiteral("up")); });
+    // Enter in any box submits, as the form's default button.
+    for (QLineEdit* box : {txtUser, txtPassword, txtPassword2, txtEmail})
+        connect(box, &QLineEdit::returnPressed, btnSub, &QPushButton::click);
     connect(btnCancel, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("btnCancel"), QStringLiteral("up")); });
     stack_->addWidget(form_);

@@ -64,6 +64,14 @@ QWidget* frameWindow()
     return serverNeighbours().FrameWindow();
 }
 
+bool fitsOneField(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c == QChar(0xFE) || c == QChar(0x7F))
+            return false;
+    return true;
+}
+
 } // namespace
 
 WelcomeGlobals& welcomeGlobals()
@@ -264,6 +272,13 @@ bool WelcomeWindow::SubmitSignUp()
     const QString userName = user->toLower();
     if (!ValidUserName(userName) || !ValidPassword(*password, *password2) || !ValidEmail(*email))
         return false;
+    // The e-mail address goes to the server as it is typed: a field separator or a control
+    // character in it would split the registration message.
+    if (!fitsOneField(*email)) {
+        Questions::MsgBox(QStringLiteral("You must provide a valid email address."),
+                          Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
+        return false;
+    }
 
     protocol::UserProfile profile;
     profile.Slot[0] = userName;

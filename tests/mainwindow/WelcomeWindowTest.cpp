@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -160,7 +161,7 @@ TEST_F(WelcomeTest, SignUpStoresTheNameInLowerCaseAndGreetsItAsTyped)
     window->StartSignUp();
     type("NewBie", "pass77", "pass77", "new@example.org");
     Questions::ScriptedAnswers answers({});
-    signUp()->btnSub->click();
+    QTest::keyClick(signUp()->txtEmail, Qt::Key_Return); // Enter submits the form
 
     EXPECT_TRUE(answers.asked().isEmpty());
     EXPECT_TRUE(market.hasUser(QStringLiteral("newbie")));
@@ -261,6 +262,18 @@ TEST_F(WelcomeTest, InputRefusedBeforeAnythingIsSent)
         {"bob", "pw", "pw", "bob.example.org",
          QStringLiteral("You must provide a valid email address.")},
     };
+    // A field separator or a control character in the e-mail address would split the
+    // registration message.
+    const QString kBadEmail = QStringLiteral("You must provide a valid email address.");
+    for (const QString& email :
+         {QStringLiteral("bob@example.org\u00FE8"), QStringLiteral("bob@exa\u0001mple.org")}) {
+        type("bob", "pw", "pw", "x@y.z");
+        signUp()->txtEmail->setText(email);
+        Questions::ScriptedAnswers answers({});
+        window->HandleMovieCommand(QStringLiteral("btnSub"), QStringLiteral("up"));
+        ASSERT_EQ(answers.asked().size(), 1);
+        EXPECT_EQ(answers.asked().first().text, kBadEmail);
+    }
     for (const Case& c : cases) {
         type(c.user, c.password, c.password2, c.email);
         Questions::ScriptedAnswers answers({});
