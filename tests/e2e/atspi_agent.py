@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 DISPLAY = os.environ.get("DISPLAY", "")
 
@@ -166,11 +167,28 @@ def handle(cmd):
         _xdotool("mousemove", x, y, "click", "--repeat", cmd.get("repeat", 1), "--delay", "80",
                  cmd.get("button", 1))
         return {}
+    if op == "focus":
+        wait_for(cmd["name"], timeout).queryComponent().grabFocus()
+        time.sleep(0.2)
+        return {}
+    if op == "typekeys":  # keys typed into whatever has the focus
+        _xdotool("type", "--delay", "40", cmd["text"])
+        return {}
     if op == "key":
         _xdotool("key", *cmd["keys"])
         return {}
     if op == "menu":  # a menu item by its accessible name, pressed like a user's choice
-        return {"action": _press(wait_for(cmd["name"], timeout, "menu item", showing=False))}
+        item = wait_for(cmd["name"], timeout, "menu item", showing=False)
+        # An item that opens a modal box answers only once the box is closed: do not wait.
+        Atspi.set_timeout(2000, -1)
+        try:
+            return {"action": _press(item)}
+        except Exception as error:
+            if "reply" not in str(error):
+                raise
+            return {"action": "pending"}
+        finally:
+            Atspi.set_timeout(25000, -1)
     if op == "texts":  # every shown text of a role, e.g. the status bar's panels
         found = []
 

@@ -197,6 +197,7 @@ class Client:
             return None
 
     def shot(self, label):
+        label = re.sub(r"[^a-z0-9-]+", "", label.lower())
         path = os.path.join(self.shots, f"{self.name}-{label}.png")
         self.do("screenshot", path=path)
         log(f"picture {path}")
@@ -210,14 +211,18 @@ class Client:
         """A second start with a launch command, handed to the running instance."""
         return self.do("run", argv=[self.args.bazvin, command], timeout=30)["rc"]
 
-    def exit(self):
-        """File > Exit Bazvin, answering the client's question with its default button."""
+    def exit(self, shoot=False):
+        """File > Exit, answering the client's questions (hide my ads: OK; autostart: Don't)."""
         self.do("menu", name="Exit")
         deadline = time.monotonic() + 40
+        answered = set()
         while self.alive() and time.monotonic() < deadline:
-            # The exit question ("... no longer be visible"): OK.
-            if self.try_do("exists", name="OK", role="push button") and self.try_do("exists", name="OK", role="push button")["found"]:
-                self.try_do("press", name="OK", role="push button", timeout=2)
+            for button in ("OK", "Don't Autostart"):
+                if self.try_do("exists", name=button, role="push button") == {"ok": True, "found": True}:
+                    if shoot and button not in answered:
+                        self.shot(f"exit-{button.split()[0].lower()}")
+                    answered.add(button)
+                    self.try_do("press", name=button, role="push button", timeout=2)
             time.sleep(0.5)
         if self.alive():
             raise StepFailed(f"{self.name}: the client did not end after Exit")
@@ -261,8 +266,92 @@ def wait_online(client, timeout=60):
 
 
 def show_tab(client, caption):
-    client.do("press", name=caption, role="check box")
+    """Window > Search, Saved, Sell or Traffic."""
+    client.do("menu", name=caption)
     time.sleep(0.5)
+
+
+def answer_box(client, button="OK", timeout=3):
+    """Presses a message box's button when one is up; True when one was."""
+    if client.do("exists", name=button, role="push button")["found"]:
+        client.do("press", name=button, role="push button", timeout=timeout)
+        time.sleep(0.5)
+        return True
+    return False
+
+
+def choose(client, combo, entry):
+    """Opens the combo box with a click and picks the entry by typing its start."""
+    client.do("click", name=combo)
+    time.sleep(0.8)
+    client.do("typekeys", text=entry)
+    client.do("key", keys=["Return"])
+    time.sleep(0.5)
+
+
+def pick_file(client, button, path):
+    """Presses the button that asks for a file and types its path into the file dialog."""
+    client.do("press", name=button)
+    client.do("wait", name="Files of type:", timeout=20)  # the dialog's file name box has the focus
+    time.sleep(0.5)
+    client.do("typekeys", text=path)
+    client.do("key", keys=["Return"])
+    wait_until("the file dialog closes", lambda: not client.do("exists", name="Files of type:")["found"], 20)
+
+
+def next_step(client, shown):
+    """The wizard's Next, then the control the next step shows; a message box is a failure."""
+    client.do("press", name="btn_Next")
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        if client.do("exists", name=shown)["found"]:
+            return
+        if client.do("exists", name="OK", role="push button")["found"]:
+            texts = client.do("texts", roles=["label"])["texts"]
+            raise StepFailed(f"{client.name}: the wizard said {texts}")
+        time.sleep(0.3)
+    raise StepFailed(f"{client.name}: the wizard's step with {shown} did not come")
+
+
+def place_ad(seller, ad):
+    """Tools > New Ad, the wizard's eight steps, Finish."""
+    show_tab(seller, "Sell")
+    seller.do("menu", name="New Ad")
+    seller.do("wait", name="AdWizard", timeout=20)
+    seller.shot("wizard-user")
+    next_step(seller, "tb_title")
+    seller.do("settext", name="tb_title", text=ad["title"])
+    seller.do("settext", name="tb_shortdesc", text=ad["short"])
+    choose(seller, "cbo_category1", ad["category"])
+    seller.do("settext", name="tb_price", text=ad["price"])
+    seller.shot("wizard-listing")
+    next_step(seller, "tb_description")
+    seller.do("settext", name="tb_description", text=ad["description"])
+    next_step(seller, "chk_IncludeTerms")
+    next_step(seller, "btn_AddPicture")
+    pick_file(seller, "btn_AddPicture", ad["picture"])
+    seller.shot("wizard-pictures")
+    next_step(seller, "btn_AddLink")
+    next_step(seller, "btn_AddAttachment")
+    pick_file(seller, "btn_AddAttachment", ad["attachment"])
+    seller.shot("wizard-attachments")
+    next_step(seller, "lst_templates")
+    seller.shot("wizard-template")
+    seller.do("press", name="btn_Finish")
+    wait_until("the wizard closes", lambda: not seller.do("exists", name="AdWizard")["found"], 30)
+
+
+def grid_titles(client, grid):
+    """The first column of a grid's rows (its header row is the table's column header)."""
+    rows = client.do("rows", name=grid)["rows"] or []
+    return [row[0] for row in rows if row and row[0]]
+
+
+def same_files(expected, folder):
+    for path in expected:
+        copy = os.path.join(folder, os.path.basename(path))
+        if not os.path.isfile(copy) or not filecmp.cmp(path, copy, shallow=False):
+            raise StepFailed(f"{copy} is not a byte-identical copy of {path}")
 
 
 def scenario(args, scratch):
@@ -284,13 +373,35 @@ def scenario(args, scratch):
             seller.shot(f"tab-{caption.lower()}")
         show_tab(seller, "Search")
 
+        log("the seller places an ad with a picture and an attachment through the wizard")
+        files = os.path.join(scratch, "files")
+        os.makedirs(files)
+        picture = os.path.join(files, "bike.jpg")
+        subprocess.run(["convert", "-size", "120x80", "gradient:red-blue", picture], check=True)
+        attachment = os.path.join(files, "manual.txt")
+        with open(attachment, "wb") as f:
+            f.write(b"Owner's manual\r\n" + bytes(range(256)) * 40)
+        ad = {"title": "Red-bicycle", "short": "A red bicycle hardly used", "price": "120", "category": "Vehicles",
+              "description": "Frame 56 cm, new tyres.", "picture": picture, "attachment": attachment}
+        place_ad(seller, ad)
+        show_tab(seller, "Sell")
+        seller.shot("sell-with-ad")
+        ad_folder = os.path.join(seller.home, "user", "my_ads", ad["title"])
+        same_files([picture, attachment], ad_folder)
+        if grid_titles(seller, "listActiveAds") != [ad["title"]]:
+            raise StepFailed(f"the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
+
         log("both leave through File > Exit")
         for c in clients:
-            c.exit()
+            c.exit(shoot=c is seller)
         log("the data files reload at the next start")
         for c in clients:
             c.start()
             wait_online(c)
+        show_tab(seller, "Sell")
+        if grid_titles(seller, "listActiveAds") != [ad["title"]]:
+            raise StepFailed(f"after the restart the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
+        same_files([picture, attachment], ad_folder)
         for c in clients:
             c.exit()
     except StepFailed:
