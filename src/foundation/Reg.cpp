@@ -133,10 +133,12 @@ void SaveReferenceDate(const QString& date)
     writeText(TextUtils::PlainText(Literals::SettingReferenceDate), date);
 }
 
-int16_t GetListenPort()
+uint16_t GetListenPort()
 {
-    const int16_t port = GetIntSetting(TextUtils::PlainText(Literals::SettingListenPort), 0);
-    return port == 0 ? int16_t(12000) : port;
+    constexpr uint16_t kDefault = 12000;
+    const std::optional<int32_t> port =
+        Conv::ReadLongNumber(readText(TextUtils::PlainText(Literals::SettingListenPort)));
+    return port && *port >= 1 && *port <= 65535 ? uint16_t(*port) : kDefault;
 }
 
 double GetMaxDownloadMB()

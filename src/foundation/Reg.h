@@ -46,8 +46,9 @@ bool GetChatOnTop();                  // default true
 QString GetReferenceDate();
 void SaveReferenceDate(const QString& date);
 
-// 12000 when the stored value is 0, missing or unreadable; no range check.
-int16_t GetListenPort();
+// Any port from 1 to 65535, rounded like every stored number; 12000 for anything else
+// (missing, 0, negative, beyond 65535, not a number).
+uint16_t GetListenPort();
 // 2 when the stored value is 0, missing or unreadable.
 double GetMaxDownloadMB();
 // The number of concurrent transfers; 5 when the stored text is blank or not a whole number.

@@ -42,7 +42,7 @@ const char* profileKey(int slot)
 
 } // namespace
 
-int16_t ListenPort()
+uint16_t ListenPort()
 {
     return Reg::GetListenPort();
 }

@@ -9,7 +9,7 @@
 namespace ServerSettings {
 
 // The listening-port setting (12000 when unset).
-int16_t ListenPort();
+uint16_t ListenPort();
 // The profile value of a user-profile slot (2 e-mail, 3 first name, 4 last name, 5 address,
 // 7 city, 8 zip, 9 state, 11 country, 12 company, 13 telephone, 14 fax); empty otherwise.
 QString ProfileValue(int slot);

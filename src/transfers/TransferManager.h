@@ -144,8 +144,6 @@ public:
     BazvinUploadProxy* Listener() const { return oListener1_.get(); }
     BazvinUploadProxy* UploadObject(const QString& key) const;
     QString ListenPortText() const;
-    // The configured listening port; 12000 when unset or not a port.
-    static quint16 ListenPortSetting();
 
     // --- Traffic tab ---
     // Removes the ended transfers with their rows ("Clear Finished"); the records that stay

@@ -3,10 +3,8 @@
 // listener takes its place. Each upload is refreshed every second until it ends.
 
 #include "foundation/CustomMsgBox.h"
-#include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
-#include "foundation/TextUtils.h"
 #include "peer/protocol/TransferEndStatus.h"
 #include "platform/Questions.h"
 #include "platform/Wait.h"
@@ -20,24 +18,12 @@
 
 namespace {
 
-constexpr quint16 kDefaultListenPort = 12000;
-
 QString userAndListing(const ComponentSnapshot& s)
 {
     return s.UserName + QStringLiteral(" Listing: ") + s.listing;
 }
 
 } // namespace
-
-quint16 TransferManager::ListenPortSetting()
-{
-    // Read as an unsigned number: ports above 32767 are as good as any.
-    bool ok = false;
-    const uint port = Reg::GetTextSetting(TextUtils::PlainText(Literals::SettingListenPort))
-                          .trimmed()
-                          .toUInt(&ok);
-    return ok && port > 0 && port <= 65535 ? quint16(port) : kDefaultListenPort;
-}
 
 BazvinUploadProxy* TransferManager::UploadObject(const QString& key) const
 {
@@ -91,7 +77,7 @@ void TransferManager::CreateListener()
     bool ok = oListener1_ != nullptr;
     if (ok) {
         watchListener();
-        oListener1_->setListeningPort(ListenPortSetting());
+        oListener1_->setListeningPort(Reg::GetListenPort());
         oListener1_->setBufferSize(256);
         oListener1_->setThreadID(NewKey());
         ok = oListener1_->lastError().type() == QDBusError::NoError;

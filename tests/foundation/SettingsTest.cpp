@@ -206,16 +206,19 @@ TEST(SettingsBackend, HostileBytesCostOnlyTheirLines)
         EXPECT_TRUE(SettingsBackend::read("App", "Sec", key).has_value()) << key;
 }
 
-TEST(Reg, ListenPort)
+TEST(Reg, ListenPortIsAnyUnsignedPortElseTheDefault)
 {
     ScopedXdgHome home;
     EXPECT_EQ(Reg::GetListenPort(), 12000);
     const struct
     {
         const char* text;
-        int16_t expected;
-    } cases[] = {{"0", 12000}, {"abc", 12000}, {"", 12000},     {"70000", 12000},
-                 {"-5", -5},   {"8080", 8080}, {"8080.5", 8080}};
+        uint16_t expected;
+    } cases[] = {
+        {"0", 12000},     {"1", 1},         {"32767", 32767}, {"32768", 32768},
+        {"65535", 65535}, {"65536", 12000}, {"-1", 12000},    {"abc", 12000},
+        {"", 12000},      {" 8080 ", 8080}, {"8080.5", 8080}, {"1e9", 12000},
+    };
     for (const auto& c : cases) {
         store(Literals::SettingListenPort, QString::fromLatin1(c.text));
         EXPECT_EQ(Reg::GetListenPort(), c.expected) << c.text;

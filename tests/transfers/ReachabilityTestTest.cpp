@@ -1,5 +1,6 @@
 #include "transfers/ReachabilityTest.h"
 
+#include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "platform/Questions.h"
 #include "support/FakeWebServer.h"
@@ -110,7 +111,7 @@ TEST_F(ReachabilityBusTest, FailureShowsTheFirewallTestAndAsksToExit)
     test->hooks().ExitProgram = [&] { exited = true; };
     // No listener: nothing answers on the port.
     useFreeListenPort();
-    serverGlobals().ListenPortText = QString::number(TransferManager::ListenPortSetting());
+    serverGlobals().ListenPortText = QString::number(Reg::GetListenPort());
     EXPECT_FALSE(test->EnsureReachable());
     EXPECT_EQ(interactiveRuns, 1);
     ASSERT_EQ(answers.asked().size(), 1);

@@ -112,27 +112,3 @@ TEST(TransferTable, LocallyQueuedCountsTheNewRecordAsOneOfItsOwn)
 }
 
 } // namespace
-
-#include "foundation/Literals.h"
-#include "foundation/Reg.h"
-#include "foundation/TextUtils.h"
-#include "server/ScopedSettingsFolder.h"
-#include "transfers/TransferManager.h"
-
-namespace {
-
-TEST(ListenPortSetting, AnyUnsignedPortElseTheDefault)
-{
-    ScopedSettingsFolder settings;
-    const std::pair<const char*, quint16> cases[] = {
-        {"40000", 40000}, {"65535", 65535}, {" 12001 ", 12001}, {"0", 12000},
-        {"65536", 12000}, {"-1", 12000},    {"12x", 12000},     {"", 12000},
-    };
-    for (const auto& [text, port] : cases) {
-        Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingListenPort),
-                             QString::fromLatin1(text));
-        EXPECT_EQ(TransferManager::ListenPortSetting(), port) << text;
-    }
-}
-
-} // namespace
