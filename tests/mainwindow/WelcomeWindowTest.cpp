@@ -326,6 +326,30 @@ TEST_F(WelcomeTest, TourRunsToItsEndAndAMissingMovieIsALoadError)
     EXPECT_EQ(answers.asked().first().text, QStringLiteral("Load error. Please try again."));
 }
 
+TEST_F(WelcomeTest, PortTestThatCannotLoadSaysSoAndStillRestartsTheListener)
+{
+    int restarts = 0;
+    int16_t state = 0;
+    transferServices().RestartListener = [&] { ++restarts; };
+    transferServices().SetPortTestState = [&](int16_t s) { state = s; };
+    window->portTestMovie = QStringLiteral("http://elsewhere.example/test.swf");
+    window->loadWaitSeconds = 0;
+    Questions::ScriptedAnswers answers({});
+    window->StartPortTest();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked().first().text,
+              QStringLiteral("Unable to load the test.  Please check your Internet connection and "
+                             "restart Bazvin."));
+    EXPECT_FALSE(welcomeGlobals().WelcomeRunning);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(movie().GetVariable(QStringLiteral("myObject.varEnableNext")),
+              QStringLiteral("TRUE"));
+    window->close();
+    EXPECT_EQ(state, 0);
+    EXPECT_FALSE(movie().Playing());
+}
+
 // A fresh program folder going online: the sign-up runs over the disabled frame window, the
 // user signs up, declines the tour, and the program goes online with the new account.
 TEST_F(WelcomeTest, GoingOnlineWithoutCredentialsSignsUp)
