@@ -5,7 +5,6 @@
 #include "ads/AdWizard.h"
 #include "ads/OwnAdsInstall.h"
 #include "AdsTestSupport.h"
-#include "foundation/Credentials.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
@@ -73,10 +72,7 @@ protected:
         if (wizard)
             delete wizard.data();
         resetServerSide();
-        if (market.state() != QProcess::NotRunning) {
-            market.kill();
-            market.waitForFinished(5000);
-        }
+        MarketProgram::stop(market);
         ResetAdWizardGlobals();
         AdsTest::TearDown();
     }
@@ -93,33 +89,10 @@ protected:
         const quint16 port = MarketProgram::start(market, QStringLiteral(BAZVIN_TEST_MARKET),
                                                   {"ann:secret1", "bob:secret2"});
         ASSERT_NE(port, 0);
-        ServerGlobals& g = serverGlobals();
-        g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = port;
-        g.OwnAddress = QStringLiteral("127.0.0.1");
-        g.ListenPortText = QStringLiteral("12345");
-        signIn("ann", "secret1");
+        MarketProgram::useMarket(port);
+        MarketProgram::signIn(QStringLiteral("ann"), QStringLiteral("secret1"));
         InstallOwnAdsServices();
-        serverNeighbours().SetPortTestPassed(true);
-    }
-
-    static void signIn(const char* user, const char* password)
-    {
-        Reg::SaveCredentials(QString::fromLatin1(user), QString::fromLatin1(password),
-                             QStringLiteral("ann@example.org"));
-        LoadCredentials();
-    }
-
-    static bool runQueue()
-    {
-        RequestQueue::StartTimerQueue();
-        return Wait::pumpUntil(
-            [] {
-                const auto& q = RequestQueue::queueState();
-                return q.RequestQueueEntries.isEmpty() && q.RunningId == 0 &&
-                       !serverGlobals().LoggedIn;
-            },
-            QDeadlineTimer(30000));
+        MarketProgram::actAsReachableSeller();
     }
 
     void picture(const QString& name)
@@ -285,16 +258,16 @@ TEST_F(AdWizardWindow, PlacedAdIsPostedAndAnotherUserFindsIt)
     fillEveryStep();
     serverGlobals().WorkingOnline = true;
     wizard->FinishWizard();
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(MarketProgram::runQueue());
     ASSERT_EQ(OwnListings().size(), 1);
     EXPECT_TRUE(OwnListings()[0].Active);
 
-    signIn("bob", "secret2");
+    MarketProgram::signIn(QStringLiteral("bob"), QStringLiteral("secret2"));
     serverNeighbours().ClearSearchResults();
     SearchCriteria criteria;
     criteria.UserName = QStringLiteral("ann");
     RequestQueue::QueueSearch(criteria);
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(MarketProgram::runQueue());
     const QList<OwnListing>& hits = serverNeighbours().Shown.Rows;
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits[0].Title, "Touring-Bike");

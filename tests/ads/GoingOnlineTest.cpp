@@ -3,9 +3,7 @@
 
 #include "ads/OwnAdsInstall.h"
 #include "AdsTestSupport.h"
-#include "foundation/Credentials.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Wait.h"
 #include "server/Login.h"
 #include "server/OnlineMode.h"
 #include "server/RequestQueue.h"
@@ -13,9 +11,9 @@
 #include "server/ServerGlobals.h"
 #include "server/ServerLink.h"
 #include "server/ServerNeighbours.h"
+#include "support/MarketProgram.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 #ifdef BAZVIN_TEST_MARKET
 
@@ -29,36 +27,17 @@ protected:
         AdsTest::SetUp();
         resetServerSide();
         InstallOwnAdsServices();
-        market.start(QStringLiteral(BAZVIN_TEST_MARKET),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"),
-                      QStringLiteral("ann:secret1")});
-        ASSERT_TRUE(market.waitForStarted(10000));
-        QByteArray output;
-        const QRegularExpression ports(QStringLiteral("market port (\\d+)\n"));
-        QRegularExpressionMatch match;
-        ASSERT_TRUE(Wait::pumpUntil(
-            [&] {
-                market.waitForReadyRead(50);
-                output += market.readAllStandardOutput();
-                match = ports.match(QString::fromLatin1(output));
-                return match.hasMatch();
-            },
-            QDeadlineTimer(10000)));
-        auto& g = serverGlobals();
-        g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = match.captured(1).toUShort();
-        g.OwnAddress = QStringLiteral("127.0.0.1");
-        g.ListenPortText = QStringLiteral("12345");
-        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
-                             QStringLiteral("ann@example.org"));
-        LoadCredentials();
-        serverNeighbours().SetPortTestPassed(true);
+        const quint16 port = MarketProgram::start(market, QStringLiteral(BAZVIN_TEST_MARKET),
+                                                  {QStringLiteral("ann:secret1")});
+        ASSERT_NE(port, 0);
+        MarketProgram::useMarket(port);
+        MarketProgram::signIn(QStringLiteral("ann"), QStringLiteral("secret1"));
+        MarketProgram::actAsReachableSeller();
     }
     void TearDown() override
     {
         resetServerSide();
-        market.kill();
-        market.waitForFinished(5000);
+        MarketProgram::stop(market);
         AdsTest::TearDown();
     }
 
@@ -70,25 +49,13 @@ protected:
         resetServerNeighbours();
     }
 
-    static bool runQueue()
-    {
-        RequestQueue::StartTimerQueue();
-        return Wait::pumpUntil(
-            [] {
-                const auto& q = RequestQueue::queueState();
-                return q.RequestQueueEntries.isEmpty() && q.RunningId == 0 &&
-                       !serverGlobals().LoggedIn;
-            },
-            QDeadlineTimer(30000));
-    }
-
     static QList<OwnListing> searchSeller(const QString& seller)
     {
         serverNeighbours().ClearSearchResults();
         SearchCriteria criteria;
         criteria.UserName = seller;
         RequestQueue::QueueSearch(criteria);
-        EXPECT_TRUE(runQueue());
+        EXPECT_TRUE(MarketProgram::runQueue());
         return serverNeighbours().Shown.Rows;
     }
 
@@ -116,7 +83,7 @@ TEST_F(GoingOnline, AnnouncesExactlyTheActiveListingsWithTheirCategories)
 
     ToggleOnline();
     ASSERT_TRUE(serverGlobals().WorkingOnline);
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(MarketProgram::runQueue());
 
     const QList<OwnListing> hits = searchSeller(QStringLiteral("ann"));
     QStringList found;

@@ -12,13 +12,13 @@
 #include "server/StartupConfig.h"
 #include "server/WebLiterals.h"
 #include "ServerTestSupport.h"
+#include "support/MarketProgram.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TestFiles.h"
 #include "support/WebServerAddress.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #ifdef BAZVIN_TEST_MARKET
 
@@ -30,50 +30,20 @@ protected:
     void SetUp() override
     {
         ServerLinkTest::SetUp();
-        market.start(QStringLiteral(BAZVIN_TEST_MARKET),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"),
-                      QStringLiteral("ann:secret1")});
-        ASSERT_TRUE(market.waitForStarted(10000));
-        QByteArray output;
-        const QRegularExpression ports(QStringLiteral("market port (\\d+)\nweb port (\\d+)"));
-        QRegularExpressionMatch match;
-        ASSERT_TRUE(Wait::pumpUntil(
-            [&] {
-                market.waitForReadyRead(50);
-                output += market.readAllStandardOutput();
-                match = ports.match(QString::fromLatin1(output));
-                return match.hasMatch();
-            },
-            QDeadlineTimer(10000)));
-        marketPort = match.captured(1).toUShort();
-        webPort = match.captured(2).toUShort();
-        auto& g = serverGlobals();
-        g.ServerHost = QStringLiteral("127.0.0.1");
-        g.ServerPort = marketPort;
-        Reg::SaveCredentials(QStringLiteral("ann"), QStringLiteral("secret1"),
-                             QStringLiteral("ann@example.org"));
-        LoadCredentials();
+        const MarketProgram::Ports ports = MarketProgram::startWithPorts(
+            market, QStringLiteral(BAZVIN_TEST_MARKET), {QStringLiteral("ann:secret1")});
+        ASSERT_NE(ports.market, 0);
+        marketPort = ports.market;
+        webPort = ports.web;
+        MarketProgram::useMarket(marketPort);
+        MarketProgram::signIn(QStringLiteral("ann"), QStringLiteral("secret1"));
     }
     void TearDown() override
     {
         ResetServerLink();
-        market.kill();
-        market.waitForFinished(5000);
+        MarketProgram::stop(market);
         WebServerAddress::forget();
         ServerLinkTest::TearDown();
-    }
-
-    // Runs the request queue until it has drained and the session has ended.
-    static bool runQueue()
-    {
-        RequestQueue::StartTimerQueue();
-        return Wait::pumpUntil(
-            [] {
-                const auto& q = RequestQueue::queueState();
-                return q.RequestQueueEntries.isEmpty() && q.RunningId == 0 &&
-                       !serverGlobals().LoggedIn;
-            },
-            QDeadlineTimer(30000));
     }
 
     // Searches the marketplace for one seller's listings; the titles found.
@@ -83,7 +53,7 @@ protected:
         SearchCriteria criteria;
         criteria.UserName = seller;
         RequestQueue::QueueSearch(criteria);
-        EXPECT_TRUE(runQueue());
+        EXPECT_TRUE(MarketProgram::runQueue());
         QStringList titles;
         for (const OwnListing& hit : serverNeighbours().Shown.Rows)
             titles << hit.Title;
@@ -154,8 +124,7 @@ TEST_F(TestMarketProgram, StartsFromItsWebSide)
 TEST_F(TestMarketProgram, AsksWhenTheWebSideIsGone)
 {
     WebServerAddress::use(webPort);
-    market.kill();
-    market.waitForFinished(5000);
+    MarketProgram::stop(market);
     // No file, no backup: the loader asks, Retry fetches, the fetch fails and offers Retry
     // and Cancel, and Cancel says the program works offline.
     Questions::ScriptedAnswers answers(
@@ -198,7 +167,7 @@ TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
     EXPECT_EQ(StatusPanelText(1), QStringLiteral("Working Online."));
     EXPECT_EQ(n.OnlinePanelTip, QStringLiteral("Working Online"));
     EXPECT_EQ(n.GoOfflineCaption, QStringLiteral("Go Offline"));
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(MarketProgram::runQueue());
     EXPECT_EQ(searchSeller(QStringLiteral("ann")), (QStringList{"Bike", "Lamp"}));
     ASSERT_EQ(n.Shown.Contacts.size(), 2);
     EXPECT_EQ(n.Shown.Contacts[0].RemotePort, QStringLiteral("12345"));
@@ -207,7 +176,7 @@ TEST_F(TestMarketProgram, TradesOnlineThenWithdrawsGoingOffline)
     // One listing removed, the user updated.
     RequestQueue::QueueRemoveListing(QStringLiteral("Bike"));
     RequestQueue::QueueUpdateUser();
-    ASSERT_TRUE(runQueue());
+    ASSERT_TRUE(MarketProgram::runQueue());
     EXPECT_EQ(searchSeller(QStringLiteral("ann")), QStringList{"Lamp"});
 
     // Going offline asks about the ads and autostart, then withdraws every listing.
