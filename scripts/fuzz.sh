@@ -4,7 +4,7 @@
 # Every target starts from its committed corpus, fuzz/corpus/<target>/, and keeps what it
 # finds in build-fuzz/corpus/<target>/. A crash, hang or leak is written to
 # build-fuzz/artifacts/<target>/ and fails the run; the summary says how to replay it.
-# BAZVIN_FUZZ_TARGETS="a b" runs only those targets.
+# BAZVIN_FUZZ_TARGETS="a b" runs only those targets; BAZVIN_BUILD_JOBS caps the compiler jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -19,7 +19,7 @@ if [ ! -f "$build/build.ninja" ]; then
     ${BAZVIN_CMAKE_ARGS:-}
 fi
 # shellcheck disable=SC2046
-cmake --build "$build" --parallel "$(bash scripts/build-jobs.sh)" \
+cmake --build "$build" --parallel "${BAZVIN_BUILD_JOBS:-$(bash scripts/build-jobs.sh)}" \
   --target $(for t in $targets; do echo "fuzz_$t"; done)
 
 run_one() {
