@@ -6,6 +6,16 @@ if(BAZVIN_FUZZ)
   set(BAZVIN_WARNINGS -Wall -Wextra)
 endif()
 
+# An existing build's moc step reruns only when a file it parsed before changes, so a header
+# added later with Q_OBJECT would never be moc'ed there and the link would fail. When the
+# folder's files change, the step's stamp goes and the step runs again.
+function(bazvin_rerun_moc_on_new_files target sources)
+  if(NOT "${sources}" STREQUAL "${BAZVIN_FILES_OF_${target}}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    set(BAZVIN_FILES_OF_${target} "${sources}" CACHE INTERNAL "")
+  endif()
+endfunction()
+
 # bazvin_library(<target> [DEPS <targets>...])
 # A static library of every .cpp in the calling folder except main.cpp.
 function(bazvin_library target)
@@ -24,6 +34,7 @@ function(bazvin_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_BINARY_DIR})
   target_compile_options(${target} PRIVATE ${BAZVIN_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  bazvin_rerun_moc_on_new_files(${target} "${sources}")
 endfunction()
 
 # bazvin_program(<target> [DEPS <targets>...]): main.cpp of the calling folder.
@@ -46,6 +57,7 @@ function(bazvin_test target)
   add_executable(${target} ${sources} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${BAZVIN_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} bazvin_test_main GTest::gtest GTest::gmock)
+  bazvin_rerun_moc_on_new_files(${target} "${sources}")
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
