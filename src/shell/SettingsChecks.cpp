@@ -29,9 +29,9 @@ Verdict CheckListenPort(const QString& text)
         return {};
     bool ok = false;
     const uint port = text.toUInt(&ok);
-    if (digitsOnly(text) && ok && port >= 1 && port <= 65535)
+    if (digitsOnly(text) && ok && port >= 12000 && port <= 13000)
         return {};
-    return refuse("Please enter a numeric value between 1 and 65535", "");
+    return refuse("Please enter a numeric value between 12000 and 13000", "");
 }
 
 Verdict CheckMaxFileMB(const QString& text)

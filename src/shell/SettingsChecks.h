@@ -15,7 +15,7 @@ struct Verdict
     QString replacement;
 };
 
-// The listening port: empty (the default port) or a whole number from 1 to 65535.
+// The listening port: empty (the default port) or a whole number from 12000 to 13000.
 Verdict CheckListenPort(const QString& text);
 // The largest file to download: any number.
 Verdict CheckMaxFileMB(const QString& text);

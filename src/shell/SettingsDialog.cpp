@@ -18,6 +18,7 @@
 #include "server/ServerNeighbours.h"
 #include "shell/SettingsChecks.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -342,7 +343,7 @@ QWidget* SettingsDialog::buildTrafficPage()
     txt_ListenPort->setAlignment(Qt::AlignRight);
     txt_ListenPort->setValidator(digitsValidator(txt_ListenPort));
     grid->addWidget(caption(page, QStringLiteral("IP Port that Bazvin uses to listen for "
-                                                 "connections (between 1 and 65535):")),
+                                                 "connections (between 12000 and 13000):")),
                     row, 0);
     grid->addWidget(txt_ListenPort, row++, 1);
 
@@ -448,11 +449,15 @@ void SettingsDialog::LoadSettings()
     txt_MaxTransfers->setText(orDefault(stored(Literals::SettingMaxTransfers), "5"));
     txt_ExtFilter->setPlainText(Reg::GetFileExclusions());
     txt_MaxFileMB->setText(orDefault(stored(Literals::SettingMaxDownloadMB), "2"));
-    // A stored port the box cannot hold (not digits, too long) shows the default.
+    // A stored port the box cannot hold (not digits, not a port) shows the default; one
+    // outside the range the box accepts on leaving is still shown as stored.
     const QString port = stored(Literals::SettingListenPort);
-    txt_ListenPort->setText(SettingsChecks::CheckListenPort(port).accepted && !port.isEmpty()
-                                ? port
-                                : QStringLiteral("12000"));
+    bool isNumber = false;
+    const uint portNumber = port.toUInt(&isNumber);
+    const bool digitsOnly =
+        std::all_of(port.cbegin(), port.cend(), [](QChar c) { return c.isDigit(); });
+    txt_ListenPort->setText(
+        isNumber && digitsOnly && portNumber <= 65535 ? port : QStringLiteral("12000"));
     chk_Proxy->setChecked(Reg::GetUseProxy());
 }
 

@@ -50,9 +50,10 @@ TEST(SettingsChecks, BoxesLeftWithTheirTexts)
     };
     const Case cases[] = {
         {SettingsChecks::CheckListenPort, "", true, ""},
-        {SettingsChecks::CheckListenPort, "1", true, ""},
-        {SettingsChecks::CheckListenPort, "11999", true, ""},
-        {SettingsChecks::CheckListenPort, "65535", true, ""},
+        {SettingsChecks::CheckListenPort, "12000", true, ""},
+        {SettingsChecks::CheckListenPort, "13000", true, ""},
+        {SettingsChecks::CheckListenPort, "11999", false, ""},
+        {SettingsChecks::CheckListenPort, "13001", false, ""},
         {SettingsChecks::CheckListenPort, "0", false, ""},
         {SettingsChecks::CheckListenPort, "65536", false, ""},
         {SettingsChecks::CheckListenPort, "99999999999", false, ""},
@@ -77,7 +78,7 @@ TEST(SettingsChecks, BoxesLeftWithTheirTexts)
         }
     }
     EXPECT_EQ(SettingsChecks::CheckListenPort(QStringLiteral("0")).message,
-              QStringLiteral("Please enter a numeric value between 1 and 65535"));
+              QStringLiteral("Please enter a numeric value between 12000 and 13000"));
     EXPECT_EQ(SettingsChecks::CheckMaxFileMB(QStringLiteral("x")).message,
               QStringLiteral("Please enter a numeric value between 0 and 99,999,999"));
     EXPECT_EQ(SettingsChecks::CheckMaxTransfers(QStringLiteral("2.5")).message,
@@ -202,7 +203,7 @@ TEST_F(SettingsDialogTest, LeavingABoxChecksIt)
         leave(d.txt_ListenPort, d.txt_MaxFileMB);
         ASSERT_EQ(answers.asked().size(), 1);
         EXPECT_EQ(answers.asked().first().text,
-                  QStringLiteral("Please enter a numeric value between 1 and 65535"));
+                  QStringLiteral("Please enter a numeric value between 12000 and 13000"));
     }
     EXPECT_TRUE(d.txt_ListenPort->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), d.txt_ListenPort);
@@ -287,7 +288,7 @@ TEST_F(SettingsDialogTest, ANewPortTakesTheProgramOfflineAndOnlineOnce)
 
     // The user cancels going offline: still online, on the old port, asked once.
     SettingsDialog& d = open(3);
-    d.txt_ListenPort->setText(QStringLiteral("40002"));
+    d.txt_ListenPort->setText(QStringLiteral("12500"));
     leave(d.txt_ListenPort, d.txt_MaxFileMB);
     {
         Questions::ScriptedAnswers answers({Questions::Cancel}, Questions::Cancel);
@@ -299,7 +300,7 @@ TEST_F(SettingsDialogTest, ANewPortTakesTheProgramOfflineAndOnlineOnce)
     EXPECT_EQ(serverGlobals().ListenPortText, QStringLiteral("12000"));
     EXPECT_EQ(listenerRestarts, 0);
     EXPECT_FALSE(portTestPassed); // the new port has to be tested again
-    EXPECT_EQ(setting(Literals::SettingListenPort), QStringLiteral("40002"));
+    EXPECT_EQ(setting(Literals::SettingListenPort), QStringLiteral("12500"));
 
     // Tabbing through the box and agreeing: offline, then online with a new listener.
     SettingsDialog& again = open(3);
