@@ -109,6 +109,13 @@ class Client:
         self.runs = 0
         self.shots = args.screenshots
 
+    def desktop_bin(self):
+        folder = os.path.join(self.root, "bin")
+        if not os.path.exists(folder):
+            os.makedirs(folder)
+            os.symlink(os.path.join(HERE, "record_open.sh"), os.path.join(folder, "xdg-open"))
+        return folder
+
     @property
     def home(self):
         return self.dirs["home"]
@@ -124,9 +131,10 @@ class Client:
             DISPLAY=f":{self.display}", QT_QPA_PLATFORM="xcb",
             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
             NO_AT_BRIDGE="0", BAZVIN_WEB_HOST="127.0.0.1", BAZVIN_WEB_PORT=str(self.market.web_port),
-            # What the client hands to the desktop to open (viewing pages) is written down.
-            BROWSER=os.path.join(HERE, "record_open.sh"), E2E_OPENED=self.dirs["opened"],
-            XDG_CURRENT_DESKTOP="", DE="generic")
+            # What the client hands to the desktop to open (viewing pages) is written down by
+            # a stand-in xdg-open instead of starting a browser.
+            PATH=f"{self.desktop_bin()}:{os.environ.get('PATH', '/usr/bin:/bin')}",
+            E2E_OPENED=self.dirs["opened"])
         return env
 
     def sign_up(self):
@@ -344,7 +352,15 @@ def place_ad(seller, ad):
 def grid_titles(client, grid):
     """The first column of a grid's rows (its header row is the table's column header)."""
     rows = client.do("rows", name=grid)["rows"] or []
-    return [row[0] for row in rows if row and row[0]]
+    return [row[0].strip() for row in rows if row and row[0].strip()]
+
+
+def identical(expected, folder):
+    try:
+        same_files(expected, folder)
+        return True
+    except StepFailed:
+        return False
 
 
 def same_files(expected, folder):
@@ -352,6 +368,25 @@ def same_files(expected, folder):
         copy = os.path.join(folder, os.path.basename(path))
         if not os.path.isfile(copy) or not filecmp.cmp(path, copy, shallow=False):
             raise StepFailed(f"{copy} is not a byte-identical copy of {path}")
+
+
+def search(buyer, keywords):
+    """The Search tab's criteria and its Search button; the titles found."""
+    show_tab(buyer, "Search")
+    buyer.do("settext", name="txtKeywords", text=keywords)
+    before = buyer.statuses()
+    buyer.do("press", name="btnSearch")
+    time.sleep(3)
+    titles = grid_titles(buyer, "listResults")
+    log(f"{buyer.name}: search for {keywords!r} found {titles}")
+    return titles
+
+
+def find_file(root, name):
+    for folder, _, files in os.walk(root):
+        if name in files:
+            return os.path.join(folder, name)
+    return None
 
 
 def scenario(args, scratch):
@@ -391,6 +426,36 @@ def scenario(args, scratch):
         if grid_titles(seller, "listActiveAds") != [ad["title"]]:
             raise StepFailed(f"the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
 
+        log("the buyer searches, fetches the ad from the seller and views it")
+        found = wait_until("the buyer's search finds the ad",
+                           lambda: ad["title"] in search(buyer, "bicycle") and True, 60, 1)
+        buyer.shot("search-results")
+        buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+        fetched = os.path.join(buyer.home, "download", seller.name, ad["title"])
+        seller_files = [os.path.join(ad_folder, name) for name in sorted(os.listdir(ad_folder))]
+        wait_until("the ad's files reach the buyer byte-identical", lambda: identical(seller_files, fetched), 60, 1)
+        opened = os.path.join(buyer.dirs["opened"], "opened.txt")
+        wait_until("the viewing page is opened", lambda: os.path.exists(opened), 30)
+        page = open(opened).read().split()[0]
+        log(f"buyer: the browser was asked to open {page}")
+        frame = f"download/{seller.name}/{ad['title']}/index.html"
+        if frame not in open(page.removeprefix("file://"), errors="replace").read():
+            raise StepFailed(f"the viewing page {page} does not frame {frame}")
+        buyer.shot("search-fetched")
+        show_tab(buyer, "Traffic")
+        buyer.shot("traffic")
+        show_tab(seller, "Traffic")
+        seller.shot("traffic")
+
+        log("the buyer saves the ad")
+        show_tab(buyer, "Search")
+        buyer.do("cell_click", name="listDownloaded", row=0, column=0)
+        buyer.do("press", name="btnSaveAd")
+        wait_until("the ad is in saved/", lambda: find_file(os.path.join(buyer.home, "saved"), "manual.txt"), 30)
+        show_tab(buyer, "Saved")
+        wait_until("the Saved tab lists the ad", lambda: ad["title"] in grid_titles(buyer, "listSavedAds"), 20)
+        buyer.shot("saved")
+
         log("both leave through File > Exit")
         for c in clients:
             c.exit(shoot=c is seller)
@@ -402,6 +467,9 @@ def scenario(args, scratch):
         if grid_titles(seller, "listActiveAds") != [ad["title"]]:
             raise StepFailed(f"after the restart the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
         same_files([picture, attachment], ad_folder)
+        show_tab(buyer, "Saved")
+        if ad["title"] not in grid_titles(buyer, "listSavedAds"):
+            raise StepFailed(f"after the restart the buyer's saved ads are {grid_titles(buyer, 'listSavedAds')}")
         for c in clients:
             c.exit()
     except StepFailed:
