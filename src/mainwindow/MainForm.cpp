@@ -120,6 +120,19 @@ QComboBox* picker(QWidget* parent, const char* name)
     return combo;
 }
 
+// The three category levels of a picker frame, one under the other.
+std::array<QComboBox*, 3> buildCategoryPickers(QGroupBox* frame,
+                                               const std::array<const char*, 3>& names,
+                                               int firstTop, int rowStep, int width)
+{
+    std::array<QComboBox*, 3> pickers{};
+    for (int level = 0; level < 3; ++level) {
+        pickers[level] = picker(frame, names[level]);
+        placeTwips(pickers[level], 120, firstTop + level * rowStep, width, 315);
+    }
+    return pickers;
+}
+
 // The three rows of a location frame: country and state pickers and the city box, each
 // after its label.
 struct LocationControls
@@ -211,6 +224,28 @@ QIcon automationIcon(bool on)
     return QIcon(pixmap);
 }
 
+// The pickers of one tab: country and state, three category levels, and the text of the
+// entry that stands for any (the Search tab's "ALL" also heads its category list; the Sell
+// editor's blank entry does not).
+struct PickerSet
+{
+    QComboBox* country;
+    QComboBox* state;
+    QComboBox* level1;
+    QComboBox* level2;
+    QComboBox* level3;
+    QString catchAll;
+    bool categoryCatchAll;
+};
+
+std::array<PickerSet, 2> pickerSets(const MainForm& f)
+{
+    return {{{f.cboCountry, f.cboState, f.cboCategory1, f.cboCategory2, f.cboCategory3,
+              QStringLiteral("ALL"), true},
+             {f.cboAdCountry, f.cboAdState, f.cboAdCategory1, f.cboAdCategory2, f.cboAdCategory3,
+              QStringLiteral(" "), false}}};
+}
+
 } // namespace
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder)
@@ -244,8 +279,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     buildTrafficTab(fraTab[3]);
     buildBanner();
 
-    GridConventions::InitGrids({listResults, listDownloaded, listsrchhist, listSavedAds,
-                                listActiveAds, listInactiveAds, listDownloads, listUploads});
+    GridConventions::InitGrids(mainGrids());
 
     SetMainMenuCaptions();
     SetMainCaptions();
@@ -317,24 +351,16 @@ void MainForm::installServerHooks()
 void MainForm::connectPickers()
 {
     // Choosing a country fills its states; choosing a category fills the level below.
-    const QString all = QStringLiteral("ALL");
-    const QString blank = QStringLiteral(" ");
-    connect(cboCountry, &QComboBox::activated, this,
-            [this, all] { Pickers::FillStateCombo(*cboState, *cboCountry, all); });
-    connect(cboCategory1, &QComboBox::activated, this, [this, all] {
-        Pickers::FillSubCategoryCombo(*cboCategory2, *cboCategory1, *cboCategory3, all);
-    });
-    connect(cboCategory2, &QComboBox::activated, this, [this, all] {
-        Pickers::FillSubCategoryCombo(*cboCategory3, *cboCategory2, *cboCategory3, all);
-    });
-    connect(cboAdCountry, &QComboBox::activated, this,
-            [this, blank] { Pickers::FillStateCombo(*cboAdState, *cboAdCountry, blank); });
-    connect(cboAdCategory1, &QComboBox::activated, this, [this, blank] {
-        Pickers::FillSubCategoryCombo(*cboAdCategory2, *cboAdCategory1, *cboAdCategory3, blank);
-    });
-    connect(cboAdCategory2, &QComboBox::activated, this, [this, blank] {
-        Pickers::FillSubCategoryCombo(*cboAdCategory3, *cboAdCategory2, *cboAdCategory3, blank);
-    });
+    for (const PickerSet& set : pickerSets(*this)) {
+        connect(set.country, &QComboBox::activated, this,
+                [set] { Pickers::FillStateCombo(*set.state, *set.country, set.catchAll); });
+        connect(set.level1, &QComboBox::activated, this, [set] {
+            Pickers::FillSubCategoryCombo(*set.level2, *set.level1, *set.level3, set.catchAll);
+        });
+        connect(set.level2, &QComboBox::activated, this, [set] {
+            Pickers::FillSubCategoryCombo(*set.level3, *set.level2, *set.level3, set.catchAll);
+        });
+    }
     // Each picker widens to its longest entry while its list is open, and goes back to its
     // layout width when an entry is chosen or it loses the focus.
     for (QComboBox* combo :
@@ -352,12 +378,11 @@ void MainForm::connectPickers()
 
 void MainForm::fillPickers()
 {
-    Pickers::FillCountryCombo(*cboCountry, *cboState, QStringLiteral("ALL"));
-    Pickers::FillCategoryCombo(*cboCategory1, *cboCategory2, *cboCategory3, true,
-                               QStringLiteral("ALL"));
-    Pickers::FillCountryCombo(*cboAdCountry, *cboAdState, QStringLiteral(" "));
-    Pickers::FillCategoryCombo(*cboAdCategory1, *cboAdCategory2, *cboAdCategory3, false,
-                               QStringLiteral(" "));
+    for (const PickerSet& set : pickerSets(*this)) {
+        Pickers::FillCountryCombo(*set.country, *set.state, set.catchAll);
+        Pickers::FillCategoryCombo(*set.level1, *set.level2, *set.level3, set.categoryCatchAll,
+                                   set.catchAll);
+    }
 }
 
 void MainForm::buildToolbar()
@@ -540,12 +565,11 @@ void MainForm::buildSearchTab(QWidget* tab)
 
     fraCategory = named(new QGroupBox(tab), "fraCategory");
     setHint(fraCategory, "SEARCH", "CATEGORY");
-    cboCategory1 = picker(fraCategory, "cboCategory1");
-    cboCategory2 = picker(fraCategory, "cboCategory2");
-    cboCategory3 = picker(fraCategory, "cboCategory3");
-    placeTwips(cboCategory1, 120, 300, 1695, 315);
-    placeTwips(cboCategory2, 120, 700, 1695, 315);
-    placeTwips(cboCategory3, 120, 1100, 1695, 315);
+    const auto searchLevels = buildCategoryPickers(
+        fraCategory, {"cboCategory1", "cboCategory2", "cboCategory3"}, 300, 400, 1695);
+    cboCategory1 = searchLevels[0];
+    cboCategory2 = searchLevels[1];
+    cboCategory3 = searchLevels[2];
 
     fraKeywords = named(new QGroupBox(tab), "fraKeywords");
     setHint(fraKeywords, "SEARCH", "KEYWORDS");
@@ -627,12 +651,11 @@ void MainForm::buildSellTab(QWidget* tab)
 
     fraAdCategory = named(new QGroupBox(tab), "fraAdCategory");
     setHint(fraAdCategory, "SELL", "CATEGORY");
-    cboAdCategory1 = picker(fraAdCategory, "cboAdCategory1");
-    cboAdCategory2 = picker(fraAdCategory, "cboAdCategory2");
-    cboAdCategory3 = picker(fraAdCategory, "cboAdCategory3");
-    placeTwips(cboAdCategory1, 120, 260, 2190, 315);
-    placeTwips(cboAdCategory2, 120, 620, 2190, 315);
-    placeTwips(cboAdCategory3, 120, 980, 2190, 315);
+    const auto sellLevels = buildCategoryPickers(
+        fraAdCategory, {"cboAdCategory1", "cboAdCategory2", "cboAdCategory3"}, 260, 360, 2190);
+    cboAdCategory1 = sellLevels[0];
+    cboAdCategory2 = sellLevels[1];
+    cboAdCategory3 = sellLevels[2];
 
     fraAdPrice = named(new QGroupBox(tab), "fraAdPrice");
     setHint(fraAdPrice, "SELL", "PRICE");
@@ -701,7 +724,7 @@ void MainForm::buildBanner()
     picBanner->raise();
 }
 
-QList<FlexGrid*> MainForm::grids() const
+GridConventions::MainGrids MainForm::mainGrids() const
 {
     return {listResults,   listDownloaded,  listsrchhist,  listSavedAds,
             listActiveAds, listInactiveAds, listDownloads, listUploads};
@@ -867,9 +890,7 @@ void MainForm::PlayBanner(const QString& movie)
 
 void MainForm::SaveGridWidths()
 {
-    GridConventions::SaveAllGridWidths({listResults, listDownloaded, listsrchhist, listSavedAds,
-                                        listActiveAds, listInactiveAds, listDownloads,
-                                        listUploads});
+    GridConventions::SaveAllGridWidths(mainGrids());
 }
 
 void MainForm::BrowserCommand()

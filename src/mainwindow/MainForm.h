@@ -30,6 +30,9 @@ class QTextEdit;
 class QTimer;
 class QToolBar;
 
+namespace GridConventions {
+struct MainGrids;
+}
 namespace MainLayout {
 struct Result;
 }
@@ -240,8 +243,8 @@ public:
     QTimer* TimerTraffic = nullptr; // the one-second transfer monitor, on from creation
     QTimer* TimerMinute = nullptr;  // the minute timer of automation
 
-    // Every grid of the window, in the order of their width keys fg1 to fg8.
-    QList<FlexGrid*> grids() const;
+    // Every grid of the window, by its place (width keys fg1 to fg8 in member order).
+    GridConventions::MainGrids mainGrids() const;
 
 signals:
     // A toolbar button was clicked, before its command runs (the Traffic tab hides its

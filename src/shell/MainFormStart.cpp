@@ -199,11 +199,7 @@ void MainFormLoad(MainForm& form)
     ignoringErrors([&] { form.SetMainMenuCaptions(); });
     ignoringErrors([&] { form.SetMainCaptions(); });
     ignoringErrors([&] { form.LayoutMainWindow(); });
-    ignoringErrors([&] {
-        GridConventions::InitGrids({form.listResults, form.listDownloaded, form.listsrchhist,
-                                    form.listSavedAds, form.listActiveAds, form.listInactiveAds,
-                                    form.listDownloads, form.listUploads});
-    });
+    ignoringErrors([&] { GridConventions::InitGrids(form.mainGrids()); });
     ignoringErrors([] { http::InitHttpSocket(); });
     ignoringErrors([] { InitServerSocket(); });
     ignoringErrors([] { transferServices().InitTestSocket(); });
@@ -234,11 +230,7 @@ void MainFormClose(MainForm& form)
     ignoringErrors([] { CloseServerSocket(); });
     ShowStatus(QStringLiteral("Exiting..."));
     if (g_state.ActivationComplete) {
-        ignoringErrors([&] {
-            GridConventions::SaveAllGridWidths(
-                {form.listResults, form.listDownloaded, form.listsrchhist, form.listSavedAds,
-                 form.listActiveAds, form.listInactiveAds, form.listDownloads, form.listUploads});
-        });
+        ignoringErrors([&] { form.SaveGridWidths(); });
         const ServerGlobals& server = serverGlobals();
         Reg::SaveIntSetting(idleIntervalKey(), int16_t(StoredIdleInterval(server.IdleInterval,
                                                                           server.IdleIntervalCap)));

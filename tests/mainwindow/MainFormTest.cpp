@@ -7,6 +7,7 @@
 #include "mainwindow/TransferServices.h"
 #include "platform/Questions.h"
 #include "platform/ShellOpen.h"
+#include "server/ReferenceData.h"
 #include "server/RequestQueue.h"
 #include "server/ScopedSettingsFolder.h"
 #include "support/ScopedProgramFolder.h"
@@ -31,6 +32,7 @@ protected:
         resetTransferServices();
         Hints::resetHintState();
         Questions::removeScript();
+        resetReferenceTables();
     }
 
     ScopedSettingsFolder settings;
@@ -109,6 +111,67 @@ TEST_F(MainFormTest, ShowTabSwitchesFramesButtonsAndTheAdItems)
     form.ShowTab(1);
     form.ShowTab(0);
     EXPECT_EQ(locationLoads, 1);
+}
+
+// Picks the entry with this text as a person does, so that the picker's commands run.
+void choose(QComboBox* picker, const char* text)
+{
+    const int index = picker->findText(QString::fromLatin1(text));
+    ASSERT_GE(index, 0) << text;
+    picker->setCurrentIndex(index);
+    emit picker->activated(index);
+}
+
+TEST_F(MainFormTest, EachTabsPickersFillTheLevelBelowWithThatTabsCatchAll)
+{
+    ReferenceTables& t = referenceTables();
+    t.Countries = {{QStringLiteral("Canada"), 1}, {QStringLiteral("USA"), 2}, {}};
+    t.Regions = {{QStringLiteral("Ontario"), 1, QStringLiteral("ON")},
+                 {QStringLiteral("Ohio"), 2, QStringLiteral("OH")},
+                 {}};
+    t.ServerCategories = {{1, QStringLiteral("Sports"), 0},
+                          {2, QStringLiteral("Bikes"), 1},
+                          {3, QStringLiteral("Road"), 2},
+                          {}};
+    MainForm form;
+    form.fillPickers();
+    const struct
+    {
+        QComboBox *country, *state, *level1, *level2, *level3;
+        const char* catchAll;
+        QStringList firstLevel;
+    } tabs[] = {
+        {form.cboCountry,
+         form.cboState,
+         form.cboCategory1,
+         form.cboCategory2,
+         form.cboCategory3,
+         "ALL",
+         {"ALL", "Sports"}},
+        {form.cboAdCountry,
+         form.cboAdState,
+         form.cboAdCategory1,
+         form.cboAdCategory2,
+         form.cboAdCategory3,
+         " ",
+         {"Sports"}},
+    };
+    auto entries = [](const QComboBox* picker) {
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+        return texts;
+    };
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.level1->objectName().toStdString());
+        EXPECT_EQ(entries(tab.level1), tab.firstLevel);
+        choose(tab.country, "USA");
+        EXPECT_EQ(entries(tab.state), (QStringList{"Ohio", tab.catchAll}));
+        choose(tab.level1, "Sports");
+        EXPECT_EQ(entries(tab.level2), (QStringList{tab.catchAll, "Bikes"}));
+        choose(tab.level2, "Bikes");
+        EXPECT_EQ(entries(tab.level3), (QStringList{tab.catchAll, "Road"}));
+    }
 }
 
 TEST_F(MainFormTest, ShowingTheSameTabDoesNothingNotEvenTheHint)
