@@ -31,6 +31,13 @@ TrafficTab::TrafficTab(MainForm& form, TransferManager& manager)
     manager_.AdoptTimer(form.TimerTraffic);
     buildMenus();
 
+    // The grids' captions stand out in bold above them.
+    for (QLabel* caption : {form.lblDownloads, form.lbl_Upload}) {
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+    }
+
     // A floating, borderless, read-only box in the tool tips' colours, 1635 x 1275 twips.
     QPlainTextEdit* details = form.txtDetails;
     details->setTabChangesFocus(true);

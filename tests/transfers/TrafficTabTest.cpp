@@ -9,6 +9,7 @@
 #include "TransferBusFixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 namespace {
@@ -28,6 +29,20 @@ protected:
         TransferBusTest::TearDown();
     }
 };
+
+TEST_F(TrafficTabTest, GridCaptionsAreBoldAndCarryTheirAccessKeys)
+{
+    MainForm form;
+    new TrafficTab(form, *buyer);
+    const std::pair<QLabel*, const char*> captions[] = {{form.lblDownloads, "&Download"},
+                                                        {form.lbl_Upload, "&Upload"}};
+    for (const auto& [label, text] : captions) {
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+        EXPECT_TRUE(label->font().bold()) << text;
+    }
+    EXPECT_EQ(form.lblDownloads->buddy(), form.listDownloads);
+    EXPECT_EQ(form.lbl_Upload->buddy(), form.listUploads);
+}
 
 TEST_F(TrafficTabTest, CommandsActOnTheFocusedGridsRows)
 {
