@@ -732,10 +732,10 @@ GridConventions::MainGrids MainForm::mainGrids() const
 
 void MainForm::connectCommands()
 {
-    connect(menuWindowSearch, &QAction::triggered, this, [this] { ShowTab(0); });
-    connect(menuWindowSaved, &QAction::triggered, this, [this] { ShowTab(1); });
-    connect(menuWindowSell, &QAction::triggered, this, [this] { ShowTab(2); });
-    connect(menuWindowTraffic, &QAction::triggered, this, [this] { ShowTab(3); });
+    const std::array<QAction*, 4> tabItems = {menuWindowSearch, menuWindowSaved, menuWindowSell,
+                                              menuWindowTraffic};
+    for (int tab = 0; tab < 4; ++tab)
+        connect(tabItems[tab], &QAction::triggered, this, [this, tab] { ShowTab(tab); });
     connect(menuWindowBrowser, &QAction::triggered, this, [this] { BrowserCommand(); });
     connect(menuWindowChat, &QAction::triggered, this, [this] {
         // The chat side flips the check mark itself; keep the mark it had until it does.
@@ -827,15 +827,11 @@ void MainForm::toolBarMain_ButtonClick(const QString& key)
     emit toolbarClicked(key);
     if (txtDetails)
         txtDetails->hide();
-    if (key == QLatin1String("Search"))
-        ShowTab(0);
-    else if (key == QLatin1String("Saved"))
-        ShowTab(1);
-    else if (key == QLatin1String("Sell"))
-        ShowTab(2);
-    else if (key == QLatin1String("Traffic"))
-        ShowTab(3);
-    else if (key == QLatin1String("Browser"))
+    for (int tab = 0; tab < 4; ++tab) {
+        if (key == QLatin1String(kTabKeys[tab]))
+            ShowTab(tab);
+    }
+    if (key == QLatin1String("Browser"))
         BrowserCommand();
     // A checkable button the click unpressed shows the current tab's state again.
     pressTabButton(CurrentTab);

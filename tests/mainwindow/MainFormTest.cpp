@@ -185,6 +185,28 @@ TEST_F(MainFormTest, ShowingTheSameTabDoesNothingNotEvenTheHint)
     EXPECT_EQ(Hints::hintState().LastHintKey, QStringLiteral("OPEN"));
 }
 
+TEST_F(MainFormTest, EachTabsToolbarButtonAndWindowItemShowIt)
+{
+    MainForm form;
+    const std::pair<QAction*, QAction*> commands[] = {
+        {form.toolSaved, form.menuWindowSaved},
+        {form.toolSell, form.menuWindowSell},
+        {form.toolTraffic, form.menuWindowTraffic},
+        {form.toolSearch, form.menuWindowSearch},
+    };
+    int lastTab = 0;
+    for (const auto& [button, item] : commands) {
+        const int tab = (lastTab + 1) % 4;
+        button->trigger();
+        EXPECT_EQ(form.CurrentTab, tab) << button->text().toStdString();
+        EXPECT_TRUE(button->isChecked());
+        form.ShowTab(lastTab);
+        item->trigger();
+        EXPECT_EQ(form.CurrentTab, tab) << item->text().toStdString();
+        lastTab = tab;
+    }
+}
+
 TEST_F(MainFormTest, ToolbarBrowserKeepsTheCurrentTabPressed)
 {
     MainForm form;
