@@ -151,10 +151,10 @@ def handle(cmd):
         editable = node.queryEditableText()
         editable.setTextContents(cmd["text"])
         return {}
-    if op == "type":  # keys typed into the focused control
-        node = wait_for(cmd["name"], timeout)
-        node.queryComponent().grabFocus()
-        time.sleep(0.2)
+    if op == "type":  # a click into the control, then its keys (X sends keys under the pointer)
+        x, y = _center(wait_for(cmd["name"], timeout))
+        _xdotool("mousemove", x, y, "click", 1)
+        time.sleep(0.3)
         _xdotool("type", "--delay", "20", cmd["text"])
         return {}
     if op == "text":

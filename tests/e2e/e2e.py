@@ -389,6 +389,28 @@ def find_file(root, name):
     return None
 
 
+def popup_command(client, grid, item, position):
+    """Right-clicks a grid's first row and picks the pop-up menu's item with the keys (the
+    pop-up's items are not on the accessibility bus while it runs): Down `position` times."""
+    client.do("cell_click", name=grid, row=0, column=0)
+    client.do("cell_click", name=grid, row=0, column=0, button=3)
+    time.sleep(1)
+    client.shot(f"popup-{grid}")
+    client.do("key", keys=["Down"] * position + ["Return"])
+    log(f"{client.name}: {item} from the pop-up menu of {grid}")
+    time.sleep(0.5)
+
+
+def transcript(client):
+    return client.do("text", name="txtChatTranscript")["text"]
+
+
+def say(client, line):
+    """Types a line into the chat window's input box and sends it with Enter."""
+    client.do("type", name="txtChatInput", text=line)
+    client.do("key", keys=["Return"])
+
+
 def scenario(args, scratch):
     market = Market(args.market, ["seller:sellerpw1", "buyer:buyerpw1"], scratch)
     seller = Client("seller", "sellerpw1", args, market, scratch)
@@ -456,6 +478,31 @@ def scenario(args, scratch):
         wait_until("the Saved tab lists the ad", lambda: ad["title"] in grid_titles(buyer, "listSavedAds"), 20)
         buyer.shot("saved")
 
+        log("the buyer asks to chat, the seller accepts, lines go both ways")
+        show_tab(buyer, "Search")
+        popup_command(buyer, "listResults", "Chat with user", 3)
+        seller.do("wait", name="Yes", role="push button", timeout=30)
+        seller.shot("chat-question")
+        seller.do("press", name="Yes", role="push button")
+        hello, answer = "Is the bicycle still for sale?", "Yes it is, come and see it."
+        wait_until("the buyer's chat window", lambda: buyer.do("exists", name="txtChatInput")["found"], 30)
+        time.sleep(1)
+        say(buyer, hello)
+        wait_until("the seller reads the buyer's line", lambda: hello in transcript(seller), 30)
+        say(seller, answer)
+        wait_until("the buyer reads the seller's line", lambda: answer in transcript(buyer), 30)
+        buyer.shot("chat")
+        seller.shot("chat")
+
+        log("the seller makes the ad inactive; the buyer's next search does not find it")
+        show_tab(seller, "Sell")
+        popup_command(seller, "listActiveAds", "Make Inactive", 1)
+        wait_until("the ad moves to the inactive grid",
+                   lambda: ad["title"] in grid_titles(seller, "listInactiveAds"), 20)
+        seller.shot("sell-inactive")
+        wait_until("the buyer's search no longer finds the ad",
+                   lambda: ad["title"] not in search(buyer, "bicycle"), 60, 1)
+
         log("both leave through File > Exit")
         for c in clients:
             c.exit(shoot=c is seller)
@@ -464,8 +511,8 @@ def scenario(args, scratch):
             c.start()
             wait_online(c)
         show_tab(seller, "Sell")
-        if grid_titles(seller, "listActiveAds") != [ad["title"]]:
-            raise StepFailed(f"after the restart the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
+        if grid_titles(seller, "listInactiveAds") != [ad["title"]] or grid_titles(seller, "listActiveAds"):
+            raise StepFailed(f"after the restart the seller's inactive ads are {grid_titles(seller, 'listInactiveAds')}")
         same_files([picture, attachment], ad_folder)
         show_tab(buyer, "Saved")
         if ad["title"] not in grid_titles(buyer, "listSavedAds"):
