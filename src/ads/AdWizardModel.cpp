@@ -248,26 +248,20 @@ bool AdWizardModel::CheckTitle()
 
     const QString question =
         QStringLiteral("You already have an ad with that name. Do you wish to overwrite?");
-    QString existing = entryNamed(Draft.Title);
-    if (existing.isEmpty())
-        return true;
-    if (Questions::MsgBox(question, Questions::Buttons::YesNo, QString(), Questions::Icon::None,
-                          Owner) != Questions::Yes)
-        return false;
-    deleteOwnAdsEntry(existing);
-    DeleteListing(existing);
-    SaveListings();
-    RequestQueue::QueueRemoveListing(existing);
-
-    existing = entryNamed(Draft.Title);
-    if (existing.isEmpty())
-        return true;
-    if (Questions::MsgBox(question, Questions::Buttons::YesNo, QString(), Questions::Icon::None,
-                          Owner) != Questions::Yes)
-        return false;
-    deleteOwnAdsEntry(existing);
-    DeleteListing(existing);
-    SaveListings();
+    // Asked again when the entry survives the first deletion; the server is told once.
+    for (int ask = 0; ask < 2; ++ask) {
+        const QString existing = entryNamed(Draft.Title);
+        if (existing.isEmpty())
+            return true;
+        if (Questions::MsgBox(question, Questions::Buttons::YesNo, QString(), Questions::Icon::None,
+                              Owner) != Questions::Yes)
+            return false;
+        deleteOwnAdsEntry(existing);
+        DeleteListing(existing);
+        SaveListings();
+        if (ask == 0)
+            RequestQueue::QueueRemoveListing(existing);
+    }
     // The new ad never moves into a folder it did not make, which Cancel would then delete.
     return entryNamed(Draft.Title).isEmpty();
 }
