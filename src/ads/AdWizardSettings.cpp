@@ -28,40 +28,43 @@ void write(const char* scrambled, const QString& value)
     Reg::SaveTextSetting(key(scrambled), value);
 }
 
+// The details stored as they are, each under its setting.
+struct StoredDetail
+{
+    const char* key;
+    QString SellerDetails::*field;
+};
+
+constexpr StoredDetail kStoredDetails[] = {
+    {Literals::SettingEmail, &SellerDetails::Email},
+    {Literals::SettingFirstName, &SellerDetails::FirstName},
+    {Literals::SettingLastName, &SellerDetails::LastName},
+    {Literals::SettingCompany, &SellerDetails::Company},
+    {Literals::SettingAddress, &SellerDetails::Address},
+    {Literals::SettingCity, &SellerDetails::City},
+    {Literals::SettingCountry, &SellerDetails::Country},
+    {Literals::SettingState, &SellerDetails::State},
+    {Literals::SettingZip, &SellerDetails::Zip},
+    {Literals::SettingPhone, &SellerDetails::Phone},
+    {Literals::SettingFax, &SellerDetails::Fax},
+};
+
 } // namespace
 
 SellerDetails LoadUserDefaults()
 {
     SellerDetails d;
     d.UserName = read(Literals::SettingUserName);
-    d.Email = read(Literals::SettingEmail);
-    d.FirstName = read(Literals::SettingFirstName);
-    d.LastName = read(Literals::SettingLastName);
-    d.Company = read(Literals::SettingCompany);
-    d.Address = read(Literals::SettingAddress);
-    d.City = read(Literals::SettingCity);
-    d.Country = read(Literals::SettingCountry);
-    d.State = read(Literals::SettingState);
-    d.Zip = read(Literals::SettingZip);
-    d.Phone = read(Literals::SettingPhone);
-    d.Fax = read(Literals::SettingFax);
+    for (const StoredDetail& detail : kStoredDetails)
+        d.*detail.field = read(detail.key);
     d.PrivateSeller = read(Literals::SettingSellerType) == QLatin1String("Private");
     return d;
 }
 
 void SaveUserDefaults(const SellerDetails& d)
 {
-    write(Literals::SettingEmail, d.Email);
-    write(Literals::SettingFirstName, d.FirstName);
-    write(Literals::SettingLastName, d.LastName);
-    write(Literals::SettingCompany, d.Company);
-    write(Literals::SettingAddress, d.Address);
-    write(Literals::SettingCity, d.City);
-    write(Literals::SettingCountry, d.Country);
-    write(Literals::SettingState, d.State);
-    write(Literals::SettingZip, d.Zip);
-    write(Literals::SettingPhone, d.Phone);
-    write(Literals::SettingFax, d.Fax);
+    for (const StoredDetail& detail : kStoredDetails)
+        write(detail.key, d.*detail.field);
     write(Literals::SettingSellerType,
           d.PrivateSeller ? QStringLiteral("Private") : QStringLiteral("Commercial"));
     RequestQueue::QueueUpdateUser();

@@ -386,6 +386,37 @@ TEST_F(AdWizardModelTest, SaveAsDefaultStoresTheDetailsAndQueuesTheUserUpdate)
     EXPECT_FALSE(LoadUserDefaults().PrivateSeller) << "only \"Private\" exactly";
 }
 
+TEST_F(AdWizardModelTest, EachSellerDetailHasItsOwnSetting)
+{
+    const struct
+    {
+        const char* key;
+        QString SellerDetails::*field;
+    } details[] = {
+        {Literals::SettingEmail, &SellerDetails::Email},
+        {Literals::SettingFirstName, &SellerDetails::FirstName},
+        {Literals::SettingLastName, &SellerDetails::LastName},
+        {Literals::SettingCompany, &SellerDetails::Company},
+        {Literals::SettingAddress, &SellerDetails::Address},
+        {Literals::SettingCity, &SellerDetails::City},
+        {Literals::SettingCountry, &SellerDetails::Country},
+        {Literals::SettingState, &SellerDetails::State},
+        {Literals::SettingZip, &SellerDetails::Zip},
+        {Literals::SettingPhone, &SellerDetails::Phone},
+        {Literals::SettingFax, &SellerDetails::Fax},
+    };
+    SellerDetails saved;
+    for (const auto& detail : details)
+        saved.*detail.field = QString::fromLatin1(detail.key) + QStringLiteral(" value");
+    SaveUserDefaults(saved);
+    const SellerDetails read = LoadUserDefaults();
+    for (const auto& detail : details) {
+        const QString value = saved.*detail.field;
+        EXPECT_EQ(Reg::GetTextSetting(TextUtils::PlainText(detail.key)), value);
+        EXPECT_EQ(read.*detail.field, value);
+    }
+}
+
 TEST_F(AdWizardModelTest, TermsTextFileKeepsItsLineEndAndLosesLeadingBlanks)
 {
     EXPECT_EQ(LoadAdText(), "") << "no file";
