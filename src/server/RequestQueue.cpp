@@ -75,6 +75,24 @@ bool hasSessionRequest()
     return false;
 }
 
+// The side lists that carry what each queued entry works on: at most kSideListLimit items,
+// taken from the front as their entries run.
+template <typename Item>
+bool appendBounded(QList<Item>& list, const Item& item)
+{
+    if (list.size() >= kSideListLimit)
+        return false;
+    list.append(item);
+    return true;
+}
+
+template <typename Item>
+void dropFirst(QList<Item>& list)
+{
+    if (!list.isEmpty())
+        list.removeFirst();
+}
+
 } // namespace
 
 QueueState& queueState()
@@ -315,44 +333,32 @@ void DequeueRequest(uint64_t id)
 
 bool AddPendingRemoval(const QString& title)
 {
-    if (g_queue.PendingRemovals.size() >= kSideListLimit)
-        return false;
-    g_queue.PendingRemovals.append(title);
-    return true;
+    return appendBounded(g_queue.PendingRemovals, title);
 }
 
 void DropPendingRemoval()
 {
-    if (!g_queue.PendingRemovals.isEmpty())
-        g_queue.PendingRemovals.removeFirst();
+    dropFirst(g_queue.PendingRemovals);
 }
 
 bool AddPendingPost(const QString& title)
 {
-    if (g_queue.PendingPosts.size() >= kSideListLimit)
-        return false;
-    g_queue.PendingPosts.append(title);
-    return true;
+    return appendBounded(g_queue.PendingPosts, title);
 }
 
 void DropPendingPost()
 {
-    if (!g_queue.PendingPosts.isEmpty())
-        g_queue.PendingPosts.removeFirst();
+    dropFirst(g_queue.PendingPosts);
 }
 
 bool AddAutoSearchCriteria(const SearchCriteria& criteria)
 {
-    if (g_queue.AutoSearches.size() >= kSideListLimit)
-        return false;
-    g_queue.AutoSearches.append(criteria);
-    return true;
+    return appendBounded(g_queue.AutoSearches, criteria);
 }
 
 void DropAutoSearchCriteria()
 {
-    if (!g_queue.AutoSearches.isEmpty())
-        g_queue.AutoSearches.removeFirst();
+    dropFirst(g_queue.AutoSearches);
 }
 
 void SetSearchCriteria(const SearchCriteria& criteria)

@@ -1,5 +1,7 @@
 #include "ServerTestSupport.h"
 
+#include <functional>
+
 using namespace RequestQueue;
 
 namespace {
@@ -126,6 +128,45 @@ TEST_F(RequestQueuePump, SideListsFollowTheirEntries)
     drain();
     EXPECT_EQ(ran, (QStringList{"login", "remove first", "remove second", "post third", "remove ",
                                 "logout"}));
+}
+
+TEST_F(RequestQueuePump, SideListsHoldAtMost32767ItemsAndDropFromTheFront)
+{
+    const QueueState& q = queueState();
+    auto criteria = [](int i) {
+        SearchCriteria c;
+        c.Keywords = QString::number(i);
+        return c;
+    };
+    const struct
+    {
+        const char* list;
+        std::function<bool(int)> add;
+        std::function<void()> drop;
+        std::function<qsizetype()> size;
+        std::function<QString()> first;
+    } lists[] = {
+        {"removals", [](int i) { return AddPendingRemoval(QString::number(i)); },
+         DropPendingRemoval, [&] { return q.PendingRemovals.size(); },
+         [&] { return q.PendingRemovals.first(); }},
+        {"posts", [](int i) { return AddPendingPost(QString::number(i)); }, DropPendingPost,
+         [&] { return q.PendingPosts.size(); }, [&] { return q.PendingPosts.first(); }},
+        {"searches", [&](int i) { return AddAutoSearchCriteria(criteria(i)); },
+         DropAutoSearchCriteria, [&] { return q.AutoSearches.size(); },
+         [&] { return q.AutoSearches.first().Keywords; }},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list);
+        l.drop(); // an empty list stays empty
+        EXPECT_EQ(l.size(), 0);
+        for (int i = 0; i < 32767; ++i)
+            ASSERT_TRUE(l.add(i));
+        EXPECT_FALSE(l.add(32767));
+        EXPECT_EQ(l.size(), 32767);
+        l.drop();
+        EXPECT_EQ(l.first(), QStringLiteral("1"));
+        EXPECT_TRUE(l.add(32767));
+    }
 }
 
 TEST_F(RequestQueuePump, NothingRunsOffline)
