@@ -151,10 +151,11 @@ def handle(cmd):
         editable = node.queryEditableText()
         editable.setTextContents(cmd["text"])
         return {}
-    if op == "type":  # a click into the control, then its keys (X sends keys under the pointer)
+    if op == "type":  # a click into the box, everything in it selected, then the keys
         x, y = _center(wait_for(cmd["name"], timeout))
         _xdotool("mousemove", x, y, "click", 1)
         time.sleep(0.3)
+        _xdotool("key", "ctrl+a")
         _xdotool("type", "--delay", "20", cmd["text"])
         return {}
     if op == "text":
@@ -224,6 +225,8 @@ def handle(cmd):
         return {"tree": "\n".join(lines)}
     if op == "screenshot":
         subprocess.run(["import", "-display", DISPLAY, "-window", "root", cmd["path"]], check=True)
+        # The screen around the windows is black: keep the windows only.
+        subprocess.run(["convert", cmd["path"], "-trim", "+repage", cmd["path"]], check=True)
         return {}
     if op == "run":
         done = subprocess.run(cmd["argv"], capture_output=True, timeout=timeout)

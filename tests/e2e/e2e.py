@@ -406,7 +406,8 @@ def transcript(client):
 
 
 def say(client, line):
-    """Types a line into the chat window's input box and sends it with Enter."""
+    """Types a line into the chat window's input box in place of its prompt (a click into a
+    window that is not active is what gives it the keys here) and sends it with Enter."""
     client.do("type", name="txtChatInput", text=line)
     client.do("key", keys=["Return"])
 
@@ -488,9 +489,9 @@ def scenario(args, scratch):
         wait_until("the buyer's chat window", lambda: buyer.do("exists", name="txtChatInput")["found"], 30)
         time.sleep(1)
         say(buyer, hello)
-        wait_until("the seller reads the buyer's line", lambda: hello in transcript(seller), 30)
+        wait_until("the seller reads the buyer's line", lambda: f"{buyer.name} > {hello}" in transcript(seller), 30)
         say(seller, answer)
-        wait_until("the buyer reads the seller's line", lambda: answer in transcript(buyer), 30)
+        wait_until("the buyer reads the seller's line", lambda: f"{seller.name} > {answer}" in transcript(buyer), 30)
         buyer.shot("chat")
         seller.shot("chat")
 
