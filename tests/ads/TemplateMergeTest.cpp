@@ -73,7 +73,7 @@ TEST_F(TemplateMergeTest, PageWithPicturesLinksAndAttachments)
          {std::pair{"Maker", "http://maker.example/"}, std::pair{"  ", "http://blank.example/"},
           std::pair{"Manual", "http://manual.example/"}})
         AddLink(AdLink{QString::fromLatin1(caption), QString::fromLatin1(target)});
-    AddAttachment(AdLink{QStringLiteral("Spec sheet"), QStringLiteral("spec.pdf")});
+    AddAttachment(AdLink{QStringLiteral("Data sheet"), QStringLiteral("datasheet.pdf")});
 
     OwnListing l = listing();
     l.Negotiable = true;
@@ -88,7 +88,7 @@ TEST_F(TemplateMergeTest, PageWithPicturesLinksAndAttachments)
         page.contains("[Links:\r\n<li class='links'><a href='http://maker.example/'>Maker</a></li>"
                       "\r\n<li class='links'><a href='http://manual.example/'>Manual</a></li>]"));
     EXPECT_TRUE(page.contains(
-        "[Attachments:\r\n<li class='attachments'><a href='spec.pdf'>Spec sheet</a></li>]"));
+        "[Attachments:\r\n<li class='attachments'><a href='datasheet.pdf'>Data sheet</a></li>]"));
     EXPECT_TRUE(page.endsWith(
         "Pictures:<div class='pictures'>"
         "\r\n<a href='#pictures'><img class='pictures' width='320' height='240' src='a.GIF' "
