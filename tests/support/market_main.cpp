@@ -5,6 +5,10 @@
 // BAZVIN_WEB_PORT set to the web port.
 //
 //   bazvin-test-market [--port N] [--web-port N] [--user name:password]...
+//                      [--listing field|field|...]... [--fill N]
+//
+// A --listing holds the 18 fields of a post (title to the seller's address and port) apart by
+// "|"; --fill N adds N listings titled "Item 1" to "Item N" of the seller "filler".
 
 #include "FakeMarketServer.h"
 #include "FakeWebServer.h"
@@ -30,6 +34,14 @@ int main(int argc, char** argv)
     const QCommandLineOption webPortOption(QStringLiteral("web-port"),
                                            QStringLiteral("Web server port (0: any free port)."),
                                            QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption listingOption(QStringLiteral("listing"),
+                                           QStringLiteral("A listing that exists from the start."),
+                                           QStringLiteral("fields"));
+    const QCommandLineOption fillOption(QStringLiteral("fill"),
+                                        QStringLiteral("Adds this many listings of one seller."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(listingOption);
+    parser.addOption(fillOption);
     parser.addOption(portOption);
     parser.addOption(webPortOption);
     parser.addOption(userOption);
@@ -41,6 +53,14 @@ int main(int argc, char** argv)
         if (colon > 0)
             market.addUser(user.left(colon), user.mid(colon + 1));
     }
+    for (const QString& listing : parser.values(listingOption))
+        market.addListing(listing.toLatin1().split('|'));
+    const int fill = parser.value(fillOption).toInt();
+    for (int i = 1; i <= fill; ++i)
+        market.addListing({"Item " + QByteArray::number(i), "Sports", "Bikes", "Road",
+                           QByteArray::number(i % 500 + 1), "1", "0", "each", "Barely used",
+                           "TORONTO", "ON", "Canada", "", "filler", "", "05MAR2026", "127.0.0.1",
+                           "12001"});
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535 || !market.start(static_cast<quint16>(port))) {
