@@ -37,6 +37,18 @@ def free_port():
         return s.getsockname()[1]
 
 
+def free_listen_port():
+    """A port the Settings dialog takes (12000 to 13000) that nothing listens on now."""
+    for port in range(12000 + os.getpid() % 500, 13001):
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+                return port
+            except OSError:
+                continue
+    raise StepFailed("no free port between 12000 and 13000")
+
+
 def free_display():
     for number in range(120, 400):
         if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
@@ -102,7 +114,7 @@ class Client:
         for d in self.dirs.values():
             os.makedirs(d, exist_ok=True)
         os.chmod(self.dirs["runtime"], 0o700)
-        self.listen_port = free_port()
+        self.listen_port = free_listen_port()
         self.display = None
         self.xvfb = None
         self.agent = None
@@ -138,10 +150,35 @@ class Client:
         return env
 
     def sign_up(self):
-        """The account a sign-up leaves in the settings: name, password, listening port."""
-        subprocess.run([self.args.account, "--user", self.name, "--password", self.password,
-                        "--email", f"{self.name}@example.org", "--listen-port", str(self.listen_port)],
-                       env=self.env(), check=True)
+        """A new user's first start: the welcome window comes up because there is no account.
+        It is closed once, the listening port is set in Settings (no two clients of this
+        machine may share one), then Go Online brings the welcome window back and the user
+        signs up with the marketplace and declines the tour."""
+        self.start()
+        self.do("wait", name="txtUser", timeout=60)
+        self.shot("welcome-signup")
+        self.do("press", name="btnCancel")
+        wait_until("the welcome window closes", lambda: not self.do("exists", name="txtUser")["found"], 20)
+        if "Working Online" in self.statuses():
+            raise StepFailed(f"{self.name}: online without an account")
+
+        self.do("menu", name="Settings")
+        self.do("wait", name="SettingsDialog", timeout=20)
+        self.do("click", name="Traffic   ", role="page tab")
+        self.do("settext", name="txt_ListenPort", text=str(self.listen_port))
+        self.shot("settings-traffic")
+        self.do("press", name="cmd_Save")
+        wait_until("the Settings dialog closes", lambda: not self.do("exists", name="SettingsDialog")["found"], 20)
+
+        self.do("menu", name="Go Online")
+        self.do("wait", name="txtUser", timeout=30)
+        for box, text in (("txtUser", self.name), ("txtPassword", self.password),
+                          ("txtPassword2", self.password), ("txtEmail", f"{self.name}@example.org")):
+            self.do("settext", name=box, text=text)
+        self.do("press", name="btnSub")
+        self.do("wait", name="btnClose", timeout=40)
+        self.shot("welcome-tour-offer")
+        self.do("press", name="btnClose")
 
     def start(self):
         if self.xvfb is None:
@@ -413,17 +450,18 @@ def say(client, line):
 
 
 def scenario(args, scratch):
-    market = Market(args.market, ["seller:sellerpw1", "buyer:buyerpw1"], scratch)
+    market = Market(args.market, [], scratch)
     seller = Client("seller", "sellerpw1", args, market, scratch)
     buyer = Client("buyer", "buyerpw1", args, market, scratch)
     clients = [seller, buyer]
     try:
         market.start()
+        log("both sign up through the welcome window")
         for c in clients:
             c.sign_up()
-            c.start()
-        for c in clients:
             wait_online(c)
+        if args.stop_after == "signup":
+            return
 
         log("every tab of the main window")
         for caption in ("Search", "Saved", "Sell", "Traffic"):
@@ -539,8 +577,9 @@ def scenario(args, scratch):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("bazvin", "dl", "ul", "market", "account", "screenshots"):
+    for option in ("bazvin", "dl", "ul", "market", "screenshots"):
         parser.add_argument(f"--{option}", required=True)
+    parser.add_argument("--stop-after", default="", help="end the run after this step (signup)")
     parser.add_argument("--keep", action="store_true", help="keep the clients' folders")
     args = parser.parse_args()
     os.makedirs(args.screenshots, exist_ok=True)
