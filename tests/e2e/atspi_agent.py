@@ -108,9 +108,25 @@ def _xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True, env=dict(os.environ, DISPLAY=DISPLAY))
 
 
+def _inside(node, outer):
+    x, y = _center(node)
+    box = outer.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x <= x < box.x + box.width and box.y <= y < box.y + box.height
+
+
 def _cell(table_name, row, column, timeout):
+    """The cell; when the grid is scrolled away from it, the nearest cell of the same row
+    that is in view (a row's cells all stand for the row)."""
     table = wait_for(table_name, timeout)
-    return table.queryTable().getAccessibleAt(row, column)
+    t = table.queryTable()
+    cell = t.getAccessibleAt(row, column)
+    if _inside(cell, table):
+        return cell
+    for other in sorted(range(t.nColumns), key=lambda c: abs(c - column)):
+        candidate = t.getAccessibleAt(row, other)
+        if _inside(candidate, table):
+            return candidate
+    raise RuntimeError(f"no cell of row {row} of {table_name} is in view")
 
 
 def _rows(table_name):

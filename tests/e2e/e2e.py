@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -75,10 +76,12 @@ class Market:
         self.web_port = 0
         self.proc = None
 
-    def start(self, port=0, web_port=0):
+    def start(self, port=0, web_port=0, listings=()):
         args = [self.program, "--port", str(port), "--web-port", str(web_port)]
         for user in self.users:
             args += ["--user", user]
+        for listing in listings:
+            args += ["--listing", "|".join(listing)]
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=open(self.log_path, "a"), text=True)
         ports = {}
         deadline = time.monotonic() + 15
@@ -104,11 +107,98 @@ class Market:
                 self.proc.wait()
 
 
+class HostileSeller(threading.Thread):
+    """A seller's machine that speaks the peer protocol only to push file names that point
+    outside the buyer's listing folder, after one file that announces fewer bytes than it
+    sends. Answers leave apart from each other, each as one arrival on the buyer's side."""
+
+    def __init__(self, escape):
+        super().__init__(daemon=True)
+        self.names = [b"..\\escape.txt", b"../escape.txt", escape.encode(), b"a\0b.txt", b"..", b".bashrc"]
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        self.connections = 0
+
+    @staticmethod
+    def header(length, count, name):
+        return b"200" + str(length).rjust(9, "0").encode() + str(count).rjust(4, "0").encode() + name
+
+    def answers(self, arrival, sent):
+        if arrival.startswith(b"106"):
+            return [b"206"]
+        if arrival.startswith(b"111"):
+            return [b"2020000000010"]
+        if arrival.startswith(b"100"):
+            return [self.header(5, len(self.names) + 2, b"short.txt")]
+        if arrival.startswith(b"105"):
+            return [b"x" * 40]
+        if arrival.startswith(b"102") or arrival.startswith(b"104"):
+            if sent[0] < len(self.names):
+                sent[0] += 1
+                return [self.header(4, len(self.names) + 2, self.names[sent[0] - 1])]
+            return [b"203"]
+        return []
+
+    def run(self):
+        while True:
+            try:
+                peer, _ = self.server.accept()
+            except OSError:
+                return
+            self.connections += 1
+            sent = [0]
+            with peer:
+                peer.settimeout(30)
+                try:
+                    peer.sendall(b"500")
+                    while True:
+                        arrival = peer.recv(65536)
+                        if not arrival:
+                            break
+                        for answer in self.answers(arrival, sent):
+                            time.sleep(0.05)
+                            peer.sendall(answer)
+                except OSError:
+                    pass
+
+    def close(self):
+        self.server.close()
+
+
+class Throttle(threading.Thread):
+    """Makes a busy machine of a process: stopped most of the time, let run now and then."""
+
+    def __init__(self, find_pids):
+        super().__init__(daemon=True)
+        self.find_pids, self.pids, self.running = find_pids, [], True
+
+    def run(self):
+        while self.running:
+            self.pids = self.find_pids()
+            self.signal(signal.SIGSTOP)
+            time.sleep(0.15)
+            self.signal(signal.SIGCONT)
+            time.sleep(0.005)
+        self.signal(signal.SIGCONT)
+
+    def signal(self, number):
+        for pid in self.pids:
+            try:
+                os.kill(pid, number)
+            except OSError:
+                pass
+
+    def stop(self):
+        self.running = False
+        self.join()
+
+
 class Client:
     """One person's machine: folders, display, session bus, the client and its driver."""
 
-    def __init__(self, name, password, args, market, scratch):
+    def __init__(self, name, password, args, market, scratch, run=""):
         self.name, self.password, self.args, self.market = name, password, args, market
+        self.run = run  # names this run's pictures apart from another run's
         self.root = os.path.join(scratch, name)
         self.dirs = {k: os.path.join(self.root, k) for k in ("data", "config", "cache", "state", "runtime", "home", "opened")}
         for d in self.dirs.values():
@@ -149,7 +239,7 @@ class Client:
             E2E_OPENED=self.dirs["opened"])
         return env
 
-    def sign_up(self):
+    def sign_up(self, max_file_mb=None):
         """A new user's first start: the welcome window comes up because there is no account.
         It is closed once, the listening port is set in Settings (no two clients of this
         machine may share one), then Go Online brings the welcome window back and the user
@@ -166,6 +256,8 @@ class Client:
         self.do("wait", name="SettingsDialog", timeout=20)
         self.do("click", name="Traffic   ", role="page tab")
         self.do("settext", name="txt_ListenPort", text=str(self.listen_port))
+        if max_file_mb:
+            self.do("settext", name="txt_MaxFileMB", text=str(max_file_mb))
         self.shot("settings-traffic")
         self.do("press", name="cmd_Save")
         wait_until("the Settings dialog closes", lambda: not self.do("exists", name="SettingsDialog")["found"], 20)
@@ -243,7 +335,7 @@ class Client:
 
     def shot(self, label):
         label = re.sub(r"[^a-z0-9-]+", "", label.lower())
-        path = os.path.join(self.shots, f"{self.name}-{label}.png")
+        path = os.path.join(self.shots, f"{self.run}{self.name}-{label}.png")
         self.do("screenshot", path=path)
         log(f"picture {path}")
         return path
@@ -283,6 +375,35 @@ class Client:
                 self.agent.kill()
                 self.agent.wait()
         self.agent = None
+
+    def processes(self):
+        """Every process of this client's machine: the client and the component programs that
+        its session bus started, found below the session in the process tree."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
+                    comm = open(f"/proc/{entry}/comm").read().strip()
+                except (OSError, IndexError):
+                    continue
+                children.setdefault(int(fields[1]), []).append((int(entry), comm))
+        found, todo = set(), [self.agent.pid] if self.agent else []
+        while todo:
+            for pid, comm in children.get(todo.pop(), []):
+                todo.append(pid)
+                if comm in ("bazvin", "BazvinDL", "BazvinUL"):
+                    found.add((pid, comm))
+        # The bus may start a program apart from itself; it hands the session's environment on.
+        marker = f"BAZVIN_HOME={self.home}".encode()
+        for pid, comm in (entry for entries in children.values() for entry in entries):
+            if comm in ("bazvin", "BazvinDL", "BazvinUL"):
+                try:
+                    if marker in open(f"/proc/{pid}/environ", "rb").read().split(b"\0"):
+                        found.add((pid, comm))
+                except OSError:
+                    continue
+        return sorted(found)
 
     def kill(self):
         pid = self.pid()
@@ -378,7 +499,8 @@ def place_ad(seller, ad):
     seller.shot("wizard-pictures")
     next_step(seller, "btn_AddLink")
     next_step(seller, "btn_AddAttachment")
-    pick_file(seller, "btn_AddAttachment", ad["attachment"])
+    for attachment in ad["attachments"]:
+        pick_file(seller, "btn_AddAttachment", attachment)
     seller.shot("wizard-attachments")
     next_step(seller, "lst_templates")
     seller.shot("wizard-template")
@@ -478,7 +600,7 @@ def scenario(args, scratch):
         with open(attachment, "wb") as f:
             f.write(b"Owner's manual\r\n" + bytes(range(256)) * 40)
         ad = {"title": "Red-bicycle", "short": "A red bicycle hardly used", "price": "120", "category": "Vehicles",
-              "description": "Frame 56 cm, new tyres.", "picture": picture, "attachment": attachment}
+              "description": "Frame 56 cm, new tyres.", "picture": picture, "attachments": [attachment]}
         place_ad(seller, ad)
         show_tab(seller, "Sell")
         seller.shot("sell-with-ad")
@@ -575,10 +697,167 @@ def scenario(args, scratch):
             print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
 
 
+def downloads_row(client, title):
+    """The Traffic tab's row of the newest download of a title, as its cells' texts."""
+    rows = [row for row in client.do("rows", name="listDownloads")["rows"] or [] if len(row) > 3 and row[1].strip() == title]
+    return rows[-1] if rows else None
+
+
+def partly_there(folder, expected):
+    """True while the transfer is in the middle: one of the files has arrived in part."""
+    for path in expected:
+        copy = os.path.join(folder, os.path.basename(path))
+        if os.path.isfile(copy) and 0 < os.path.getsize(copy) < os.path.getsize(path):
+            return True
+    return False
+
+
+def tree(root):
+    return sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, dirs, files in os.walk(root) for name in dirs + files)
+
+
+def faults(args, scratch):
+    """The same two people, with what goes wrong between machines: the seller's machine dies in
+    the middle of a transfer, the marketplace goes away and comes back, and a hostile seller
+    offers file names that point outside the buyer's folder."""
+    market = Market(args.market, [], scratch)
+    seller = Client("seller", "sellerpw1", args, market, scratch, run="faults-")
+    buyer = Client("buyer", "buyerpw1", args, market, scratch, run="faults-")
+    clients = [seller, buyer]
+    escape = os.path.join(tempfile.gettempdir(), f"bazvin-e2e-escape-{os.getpid()}.txt")
+    mallory = HostileSeller(escape)
+    mallory.start()
+    try:
+        market.start()
+        seller.sign_up()
+        wait_online(seller)
+        buyer.sign_up(max_file_mb=100)  # the seller's attachment is larger than the 2 MB default
+        wait_online(buyer)
+
+        log("the seller places an ad with a large attachment")
+        files = os.path.join(scratch, "files")
+        os.makedirs(files)
+        picture = os.path.join(files, "bike.jpg")
+        subprocess.run(["convert", "-size", "120x80", "gradient:red-blue", picture], check=True)
+        attachments = [os.path.join(files, "service-log.bin")]
+        with open(attachments[0], "wb") as f:
+            f.write(os.urandom(24 * 1024 * 1024))
+        ad = {"title": "Red-bicycle", "short": "A red bicycle hardly used", "price": "120", "category": "Vehicles",
+              "description": "Frame 56 cm, new tyres.", "picture": picture, "attachments": attachments}
+        place_ad(seller, ad)
+        ad_folder = os.path.join(seller.home, "user", "my_ads", ad["title"])
+        seller_files = [os.path.join(ad_folder, name) for name in sorted(os.listdir(ad_folder))]
+
+        log("the seller's machine dies in the middle of the buyer's transfer")
+        wait_until("the buyer's search finds the ad", lambda: ad["title"] in search(buyer, "bicycle"), 60, 1)
+        fetched = os.path.join(buyer.home, "download", seller.name, ad["title"])
+        # A busy seller, so that the transfer takes a while: its upload program (started by
+        # its session bus when the buyer connects) runs only now and then.
+        throttle = Throttle(lambda: [pid for pid, comm in seller.processes() if comm == "BazvinUL"])
+        throttle.start()
+        try:
+            buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+            wait_until("a file of the ad has arrived in part", lambda: partly_there(fetched, attachments), 60, 0.02)
+            log(f"the seller's upload program was held back: {throttle.pids}")
+            for pid, comm in seller.processes():
+                os.kill(pid, signal.SIGKILL)
+        finally:
+            throttle.stop()
+        log("seller: the client and its component programs killed")
+        show_tab(buyer, "Traffic")
+        row = wait_until("the buyer's row ends", lambda: (r := downloads_row(buyer, ad["title"])) and "Remotely Cancelled." in r and r, 30, 1)
+        log(f"buyer: the download's row reads {row}")
+        buyer.shot("traffic-seller-gone")
+        if identical(seller_files, fetched):
+            raise StepFailed("the ad arrived whole although its seller died in the middle")
+        seller.stop_session()
+
+        log("the seller starts again; the buyer's second try fetches the whole ad")
+        seller.start()
+        wait_online(seller)
+        show_tab(buyer, "Search")
+        buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+        wait_until("the ad's files reach the buyer byte-identical", lambda: identical(seller_files, fetched), 180, 1)
+        show_tab(buyer, "Traffic")
+        row = wait_until("the second try's row", lambda: (r := downloads_row(buyer, ad["title"])) and "Completed." in r and r, 30, 1)
+        log(f"buyer: the second download's row reads {row}")
+        buyer.shot("traffic-retry-completed")
+
+        log("the marketplace stops: the next search of each offers to retry, Cancel goes offline")
+        market.stop()
+        for c in clients:
+            show_tab(c, "Search")
+            c.do("settext", name="txtKeywords", text="bicycle")
+            c.do("press", name="btnSearch")
+            c.do("wait", name="Retry", role="push button", timeout=40)
+            texts = " ".join(c.do("texts", roles=["label"])["texts"])
+            if "Unable to connect to the server." not in texts:
+                raise StepFailed(f"{c.name}: the retry box says {texts!r}")
+            c.shot("market-gone")
+            c.do("press", name="Cancel", role="push button")
+            wait_until(f"{c.name} offline", lambda: "Working Offline" in c.statuses(), 30, 1)
+            log(f"{c.name}: Working Offline")
+            c.shot("offline")
+
+        log("the marketplace comes back, with a hostile seller's ad; both go online again")
+        market.users = [f"{c.name}:{c.password}" for c in clients]
+        hostile_ad = ["Free-bicycle", "Sports", "Bikes", "Road", "1", "1", "0", "each", "Take it away", "TORONTO",
+                      "ON", "Canada", "", "mallory", "", "05MAR2026", "127.0.0.1", str(mallory.port)]
+        market.start(market.port, market.web_port, listings=[hostile_ad])
+        for c in clients:
+            c.do("menu", name="Go Online")
+            wait_online(c)
+        titles = wait_until("the seller's ad is announced again",
+                            lambda: (t := search(buyer, "bicycle")) and ad["title"] in t and t, 60, 1)
+        buyer.shot("search-after-market-restart")
+
+        log("the buyer fetches the hostile seller's ad: nothing lands outside its folder")
+        before = [name for name in tree(buyer.home) if not name.startswith("download")]
+        buyer.do("cell_click", name="listResults", row=titles.index("Free-bicycle"), column=0, repeat=2)
+        show_tab(buyer, "Traffic")
+        row = wait_until("the hostile download ends",
+                         lambda: (r := downloads_row(buyer, "Free-bicycle")) and "Completed." in r and r, 60, 1)
+        log(f"buyer: the hostile download's row reads {row}")
+        buyer.shot("traffic-hostile")
+        if "(Skipped: 6)" not in " ".join(row):
+            raise StepFailed(f"the hostile names were not all skipped: {row}")
+        mallory_folder = os.path.join(buyer.home, "download", "mallory")
+        if tree(mallory_folder) != ["Free-bicycle", os.path.join("Free-bicycle", "short.txt")]:
+            raise StepFailed(f"the hostile seller's folder holds {tree(mallory_folder)}")
+        if open(os.path.join(mallory_folder, "Free-bicycle", "short.txt"), "rb").read() != b"xxxxx":
+            raise StepFailed("short.txt holds more than its header announced")
+        after = [name for name in tree(buyer.home) if not name.startswith("download")]
+        strays = [name for name in set(after) - set(before) if "escape" in name or name.endswith(".bashrc")]
+        if strays or os.path.exists(escape) or find_file(buyer.root, "escape.txt"):
+            raise StepFailed(f"a hostile name escaped: {strays}")
+
+        for c in clients:
+            c.exit()
+    except StepFailed:
+        for c in clients:
+            try:
+                c.shot("failure")
+            except Exception:
+                pass
+        raise
+    finally:
+        mallory.close()
+        for c in clients:
+            c.shutdown()
+        market.stop()
+        if sys.exc_info()[0] is not None:
+            for c in clients:
+                c.dump_logs()
+            print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("bazvin", "dl", "ul", "market", "screenshots"):
         parser.add_argument(f"--{option}", required=True)
+    parser.add_argument("--run", choices=("happy", "faults"), default="happy",
+                        help="the happy path, or the run with faults")
     parser.add_argument("--stop-after", default="", help="end the run after this step (signup)")
     parser.add_argument("--keep", action="store_true", help="keep the clients' folders")
     args = parser.parse_args()
@@ -587,7 +866,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="bazvin-e2e-")
     ok = False
     try:
-        scenario(args, scratch)
+        {"happy": scenario, "faults": faults}[args.run](args, scratch)
         ok = True
     except StepFailed as failure:
         log(f"FAILED: {failure}")
