@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
 # Prints the program's figures side by side in one run (a benchmark, not a test):
-# the client's start to its window shown, its resident memory after start and its CPU while
-# idle online against the local marketplace, then the peer-listing, grid-sort, HTTP-header
-# and transfer-monitor benchmarks.
+#  - the client's start until its window is shown, beside a bare Qt window started the same
+#    way (each in a session bus of its own on one Xvfb display; the median of several starts);
+#  - its resident memory after start, online against the local marketplace, its CPU while
+#    idle online, and its resident memory after a search that finds 1,000 listings;
+#  - the peer-listing, grid-sort, HTTP-header and transfer-monitor benchmarks;
+# then one table of the figures against their goals.
 #   bash bench/run-all.sh [idle seconds, default 60]
+# Environment: BAZVIN_BENCH_BUILD_DIR (default build-bench), JOBS (compile jobs),
+# BENCH_STARTS (starts of each window program, default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle=${1:-60}
+starts=${BENCH_STARTS:-3}
+hits=1000
 build=${BAZVIN_BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DBAZVIN_BUILD_BENCH=ON >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAZVIN_BUILD_BENCH=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "${JOBS:-$(bash scripts/build-jobs.sh)}" --target bazvin BazvinDL BazvinUL \
-  bazvin-test-market bazvin-e2e-account bench_peer_transfer bench_grid_sort bench_http_header \
-  bench_transfer_monitor >/dev/null
+  bazvin-test-market bazvin-e2e-account bench_bare_window bench_peer_transfer bench_grid_sort \
+  bench_http_header bench_transfer_monitor >/dev/null
+build=$(cd "$build" && pwd)
+bazvin=$build/src/app/bazvin
+picture=$build/bench-search-hits.png
 
 scratch=$(mktemp -d)
 cleanup() {
-  [ -n "${client_pid:-}" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "${window_pid:-}" ] && kill "$window_pid" 2>/dev/null || true
   [ -n "${market_pid:-}" ] && kill "$market_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -25,57 +39,169 @@ mkdir -p "$scratch"/{data,config,cache,state,runtime,home}
 chmod 700 "$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
 export XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" BAZVIN_HOME="$scratch/home"
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
 
 display=:$((200 + RANDOM % 100))
+while [ -e "/tmp/.X11-unix/X${display#:}" ]; do display=:$((200 + RANDOM % 100)); done
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-"$build"/tests/support/bazvin-test-market --user bench:benchpw1 >"$scratch/ports" &
+for _ in $(seq 1 150); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+"$build"/tests/support/bazvin-test-market --user bench:benchpw1 --fill "$hits" >"$scratch/ports" &
 market_pid=$!
 for _ in $(seq 1 100); do grep -q "web port" "$scratch/ports" && break; sleep 0.1; done
 web_port=$(sed -n 's/^web port \([0-9]*\)$/\1/p' "$scratch/ports")
 "$build"/tests/e2e/bazvin-e2e-account --user bench --password benchpw1 --email bench@example.org \
   --listen-port $((20000 + RANDOM % 20000))
+export DISPLAY=$display QT_QPA_PLATFORM=xcb BAZVIN_WEB_HOST=127.0.0.1 BAZVIN_WEB_PORT=$web_port
 
 page_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The client in a session bus of its own; start to its frame window mapped on the display.
-cat >"$scratch/client.sh" <<INNER
-"$build/src/peer/download/BazvinDL" --regserver
-"$build/src/peer/upload/BazvinUL" --regserver
-start=\$(date +%s.%N)
-DISPLAY=$display QT_QPA_PLATFORM=xcb BAZVIN_WEB_HOST=127.0.0.1 BAZVIN_WEB_PORT=$web_port \
-  "$build/src/app/bazvin" >"$scratch/client.log" 2>&1 &
-echo \$! >"$scratch/client.pid"
-DISPLAY=$display xdotool search --sync --onlyvisible --name "^Bazvin\$" >/dev/null
-awk -v a="\$(date +%s.%N)" -v b="\$start" 'BEGIN { print a - b }' >"$scratch/start.s"
-sleep $((idle + 10))
+# One desktop session: a session bus of its own, the component programs registered in it (as
+# their install step does), then the program started and timed until a window of the given
+# title is mapped on the display. Its bus address, pid and seconds to the window are left
+# beside the log; the session ends with the program.
+cat >"$scratch/session.sh" <<'INNER'
+set -u
+out=$1 program=$2 title=$3
+shift 3
+for component in "$@"; do "$component" --regserver >/dev/null 2>&1; done
+echo "$DBUS_SESSION_BUS_ADDRESS" >"$out.bus"
+start=$(date +%s%N)
+"$program" >"$out.log" 2>&1 &
+pid=$!
+echo "$pid" >"$out.pid"
+# Polled every 10 ms: xdotool's own --sync waits half a second between looks.
+until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+  kill -0 "$pid" 2>/dev/null || exit 1
+  sleep 0.01
+done
+echo $(( ($(date +%s%N) - start) / 1000000 )) >"$out.ms"
+wait "$pid"
 INNER
-dbus-run-session -- bash "$scratch/client.sh" &
-session_pid=$!
-for _ in $(seq 1 300); do [ -s "$scratch/start.s" ] && break; sleep 0.1; done
-client_pid=$(cat "$scratch/client.pid")
+
+# start_window NAME PROGRAM TITLE [COMPONENT...]: starts one session and waits (bounded) for
+# the window; sets window_pid and session_pid.
+start_window() {
+  local out=$scratch/$1
+  rm -f "$out".{bus,pid,ms,log}
+  dbus-run-session -- bash "$scratch/session.sh" "$out" "${@:2}" >/dev/null 2>&1 &
+  session_pid=$!
+  for _ in $(seq 1 600); do
+    [ -s "$out.ms" ] && break
+    kill -0 "$session_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$out.ms" ] || { echo "$1: no window shown within 60 s" >&2; cat "$out.log" >&2 || true; exit 1; }
+  window_pid=$(cat "$out.pid")
+}
+stop_window() {
+  kill "$window_pid" 2>/dev/null || true
+  wait "$session_pid" 2>/dev/null || true
+  window_pid=
+}
+
+client_start() {
+  start_window client "$bazvin" '^Bazvin$' "$build/src/peer/download/BazvinDL" \
+    "$build/src/peer/upload/BazvinUL"
+  cat "$scratch/client.ms" >>"$scratch/client-starts"
+}
+
+# The starts alternate, so load from other work on the machine falls on both alike. The
+# client logs in each time before it is stopped; the last start stays for the figures below.
+for run in $(seq 1 "$starts"); do
+  start_window bare "$build/bench/bench_bare_window" '^Bare Qt window$'
+  cat "$scratch/bare.ms" >>"$scratch/bare-starts"
+  sleep 1
+  stop_window
+  client_start
+  sleep 5
+  if [ "$run" -lt "$starts" ]; then stop_window; fi
+done
+client_pid=$window_pid
+bare_ms=$(median <"$scratch/bare-starts")
+client_ms=$(median <"$scratch/client-starts")
+
 sleep 5 # log-in and going online
 rss_start=$(page_kb "$client_pid")
 ticks_before=$(cpu_ticks "$client_pid")
 sleep "$idle"
 ticks_after=$(cpu_ticks "$client_pid")
 hz=$(getconf CLK_TCK)
+idle_pct=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.2f", t * 100 / hz / s }')
 
-printf '\n%-48s %s\n' "figure" "value"
-printf '%-48s %.2f s\n' "start to main window shown" "$(cat "$scratch/start.s")"
+# The search, given as a second start's launch command: the running client takes it over
+# and asks the marketplace for the filler seller's listings. The hits arrive one per 20 ms
+# drain of the server link, within the search's 20-second wait; the search has ended once
+# the client's CPU time stops growing as it did while the hits came in.
+bus=$(cat "$scratch/client.bus")
+DBUS_SESSION_BUS_ADDRESS=$bus "$bazvin" "bazvin:Search?user=filler" >"$scratch/second-start.log" 2>&1
+searched=$(date +%s)
+sleep 20
+last=$(cpu_ticks "$client_pid") quiet=0
+while [ $quiet -lt 3 ] && [ $(($(date +%s) - searched)) -lt 90 ]; do
+  sleep 1
+  now=$(cpu_ticks "$client_pid")
+  if [ $((now - last)) -lt 3 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  last=$now
+done
+search_s=$(($(date +%s) - searched - quiet))
+rss_hits=$(page_kb "$client_pid")
+import -display "$display" -window root "$picture" 2>/dev/null || true
+# How many hits the client shows, read from its status bar as a screen reader would: the
+# accessibility bus is switched on only now, so the figures above are taken without it.
+DBUS_SESSION_BUS_ADDRESS=$bus gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null 2>&1 || true
+sleep 2
+echo '{"op": "texts", "roles": ["label"]}' | DBUS_SESSION_BUS_ADDRESS=$bus timeout 60 \
+  /usr/bin/python3 tests/e2e/atspi_agent.py "$scratch/status" >/dev/null 2>&1 || true
+received=$(grep -o '[0-9]* of [0-9]* listings received' "$scratch/status" 2>/dev/null | head -1 || true)
+stop_window
+
+echo
+echo "== the client, against a bare Qt window started the same way (median of $starts starts)"
+printf '%-48s %s\n' "bare Qt window: start to window shown" "$(sort -g "$scratch/bare-starts" | tr '\n' ' ')ms"
+printf '%-48s %s\n' "client: start to main window shown" "$(sort -g "$scratch/client-starts" | tr '\n' ' ')ms"
 printf '%-48s %d MB\n' "resident memory after start (online)" $((rss_start / 1024))
-printf '%-48s %.2f %% of one core\n' "idle CPU over ${idle} s online" \
-  "$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v s="$idle" 'BEGIN { print t * 100 / hz / s }')"
-kill "$client_pid" 2>/dev/null || true
-wait "$session_pid" 2>/dev/null || true
+printf '%-48s %s %% of one core\n' "idle CPU over ${idle} s online" "$idle_pct"
+printf '%-48s %d MB (%s in about %d s; picture: %s)\n' \
+  "resident memory after a search of $hits hits" $((rss_hits / 1024)) "${received:-hits not read}" \
+  "$search_s" "$picture"
 
 echo
 echo "== peer listing (20 files, 2 MB) against the protocol floor"
-dbus-run-session -- "$build"/bench/bench_peer_transfer 2>/dev/null
+dbus-run-session -- "$build"/bench/bench_peer_transfer 2>/dev/null | tee "$scratch/listing"
 echo "== grid sort (10,000 rows)"
-QT_QPA_PLATFORM=offscreen "$build"/bench/bench_grid_sort 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$build"/bench/bench_grid_sort 2>/dev/null | tee "$scratch/sort"
 echo "== HTTP header parsing"
-"$build"/bench/bench_http_header 2>/dev/null | tail -n +1
+"$build"/bench/bench_http_header 2>/dev/null | tee "$scratch/header"
 echo "== transfer monitor cost"
-dbus-run-session -- env QT_QPA_PLATFORM=offscreen "$build"/bench/bench_transfer_monitor 10 10 2>/dev/null
+dbus-run-session -- env QT_QPA_PLATFORM=offscreen "$build"/bench/bench_transfer_monitor 10 10 2>/dev/null |
+  tee "$scratch/monitor"
+
+# The table: figure, value, goal, and whether the goal is met.
+met() { awk "BEGIN { exit !($1) }" && echo met || echo "not met"; }
+row() { printf '| %-46s | %-50s | %-28s | %-7s |\n' "$@"; }
+ratio=$(awk -v c="$client_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", c / b }')
+listing_ratio=$(sed -n 's/^ratio to the floor: *\([0-9.]*\).*/\1/p' "$scratch/listing")
+sorts=$(sed -n 's/^sort by \([a-z]*\) *: grid *\([0-9.]*\) ms.*ratio \([0-9.]*\).*/\1 \2 ms (\3x)/p' "$scratch/sort" |
+  paste -sd, - | sed 's/,/, /g')
+sort_goal=$(sed -n 's/^goal .*: \(.*\)$/\1/p' "$scratch/sort")
+per_transfer=$(sed -n 's/.*, \([0-9.]*\) ms per transfer and tick$/\1/p' "$scratch/monitor")
+monitor_idle=$(sed -n 's/.* = \([0-9.]*\) % of one core (goal.*/\1/p' "$scratch/monitor")
+echo
+row figure value goal ""
+row "---" "---" "---" "---"
+row "start to main window shown" "$client_ms ms, ${ratio}x the bare window's $bare_ms ms" \
+  "at most 1.5x the bare window" "$(met "$ratio <= 1.5")"
+row "resident memory after start, online" "$((rss_start / 1024)) MB" "-" "-"
+row "resident memory after a search of $hits hits" "$((rss_hits / 1024)) MB (${received:-hits not read})" "under 80 MB" \
+  "$(met "$rss_hits < 80 * 1024")"
+row "idle CPU over $idle s online" "$idle_pct % of one core" "under 0.5 %" "$(met "$idle_pct < 0.5")"
+row "peer listing: ratio to the protocol floor" "${listing_ratio:-?}" "-" "-"
+row "grid sort of 10,000 rows (ratio to plain)" "${sorts:-?}" "under 100 ms, 1.5x" \
+  "$([ "$sort_goal" = met ] && echo met || echo "not met")"
+row "transfer monitor, per transfer and tick" "${per_transfer:-?} ms" "-" "-"
+row "transfer monitor idle (listener alone)" "${monitor_idle:-?} % of one core" "under 0.5 %" \
+  "$(met "${monitor_idle:-100} < 0.5")"
