@@ -8,11 +8,11 @@
 # then one table of the figures against their goals.
 #   bash bench/run-all.sh [idle seconds, default 60]
 # Environment: BAZVIN_BENCH_BUILD_DIR (default build-bench), JOBS (compile jobs),
-# BENCH_STARTS (starts of each window program, default 3).
+# BENCH_STARTS (starts of each window program, default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle=${1:-60}
-starts=${BENCH_STARTS:-3}
+starts=${BENCH_STARTS:-5}
 hits=1000
 build=${BAZVIN_BENCH_BUILD_DIR:-build-bench}
 launcher=()
@@ -161,8 +161,10 @@ stop_window
 
 echo
 echo "== the client, against a bare Qt window started the same way (median of $starts starts)"
-printf '%-48s %s\n' "bare Qt window: start to window shown" "$(sort -g "$scratch/bare-starts" | tr '\n' ' ')ms"
-printf '%-48s %s\n' "client: start to main window shown" "$(sort -g "$scratch/client-starts" | tr '\n' ' ')ms"
+printf '%-48s %s ms, each start: %s\n' "bare Qt window: start to window shown" "$bare_ms" \
+  "$(paste -sd' ' "$scratch/bare-starts")"
+printf '%-48s %s ms, each start: %s\n' "client: start to main window shown" "$client_ms" \
+  "$(paste -sd' ' "$scratch/client-starts")"
 printf '%-48s %d MB\n' "resident memory after start (online)" $((rss_start / 1024))
 printf '%-48s %s %% of one core\n' "idle CPU over ${idle} s online" "$idle_pct"
 printf '%-48s %d MB (%s in about %d s; picture: %s)\n' \
