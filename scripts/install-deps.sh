@@ -11,7 +11,7 @@ packages=(
   dbus dbus-x11 dbus-bin xdg-utils
   clang-format
   clang-14 libclang-rt-14-dev
-  xvfb xdotool imagemagick at-spi2-core python3-pyatspi
+  xvfb openbox xdotool imagemagick at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -11,6 +11,7 @@ import argparse
 import filecmp
 import json
 import os
+import random
 import re
 import shutil
 import signal
@@ -40,7 +41,8 @@ def free_port():
 
 def free_listen_port():
     """A port the Settings dialog takes (12000 to 13000) that nothing listens on now."""
-    for port in range(12000 + os.getpid() % 500, 13001):
+    first = 12000 + random.randrange(1000)
+    for port in list(range(first, 13001)) + list(range(12000, first)):
         with socket.socket() as s:
             try:
                 s.bind(("0.0.0.0", port))
@@ -48,13 +50,6 @@ def free_listen_port():
             except OSError:
                 continue
     raise StepFailed("no free port between 12000 and 13000")
-
-
-def free_display():
-    for number in range(120, 400):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return number
-    raise StepFailed("no free X display")
 
 
 def wait_until(what, predicate, timeout, interval=0.3):
@@ -207,6 +202,7 @@ class Client:
         self.listen_port = free_listen_port()
         self.display = None
         self.xvfb = None
+        self.window_manager = None
         self.agent = None
         self.runs = 0
         self.shots = args.screenshots
@@ -274,10 +270,22 @@ class Client:
 
     def start(self):
         if self.xvfb is None:
-            self.display = free_display()
-            self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # The X server picks a free display itself and says which: two runs at once never
+            # take the same one.
+            read_end, write_end = os.pipe()
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], pass_fds=(write_end,),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_until(f"X display :{self.display}", lambda: os.path.exists(f"/tmp/.X11-unix/X{self.display}"), 15)
+            os.close(write_end)
+            with os.fdopen(read_end) as answer:
+                number = answer.readline().strip()
+            if not number.isdigit():
+                raise StepFailed("the X server did not start")
+            self.display = int(number)
+            # A window manager, as on a desktop: it maximises the frame window at the start.
+            if shutil.which("openbox"):
+                self.window_manager = subprocess.Popen(
+                    ["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.runs += 1
         self.client_log = os.path.join(self.root, f"bazvin-{self.runs}.log")
         reply_pipe = os.path.join(self.root, f"replies-{self.runs}")
@@ -413,6 +421,10 @@ class Client:
     def shutdown(self):
         self.kill()
         self.stop_session()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
+            self.window_manager = None
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
