@@ -151,8 +151,9 @@ rss_hits=$(page_kb "$client_pid")
 import -display "$display" -window root "$picture" 2>/dev/null || true
 # How many hits the client shows, read from its status bar as a screen reader would: the
 # accessibility bus is switched on only now, so the figures above are taken without it.
-DBUS_SESSION_BUS_ADDRESS=$bus gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null 2>&1 || true
+DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
+  >/dev/null 2>&1 || true
 sleep 2
 echo '{"op": "texts", "roles": ["label"]}' | DBUS_SESSION_BUS_ADDRESS=$bus timeout 60 \
   /usr/bin/python3 tests/e2e/atspi_agent.py "$scratch/status" >/dev/null 2>&1 || true
