@@ -3,7 +3,8 @@
 #  - the client's start until its window is shown, beside a bare Qt window started the same
 #    way (each in a session bus of its own on one Xvfb display; the median of several starts);
 #  - its resident memory after start, online against the local marketplace, its CPU while
-#    idle online, and its resident memory after a search that finds 1,000 listings;
+#    idle online, its resident memory after a search that finds 1,000 listings and its CPU
+#    while idle after that search;
 #  - the peer-listing, grid-sort, HTTP-header and transfer-monitor benchmarks;
 # then one table of the figures against their goals.
 #   bash bench/run-all.sh [idle seconds, default 60]
@@ -148,6 +149,11 @@ while [ $quiet -lt 3 ] && [ $(($(date +%s) - searched)) -lt 90 ]; do
 done
 search_s=$(($(date +%s) - searched - quiet))
 rss_hits=$(page_kb "$client_pid")
+# Idle again once the search is over: the server link's drain must not keep waking it.
+ticks_before=$(cpu_ticks "$client_pid")
+sleep "$idle"
+ticks_after=$(cpu_ticks "$client_pid")
+idle_after_pct=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.2f", t * 100 / hz / s }')
 import -display "$display" -window root "$picture" 2>/dev/null || true
 # How many hits the client shows, read from its status bar as a screen reader would: the
 # accessibility bus is switched on only now, so the figures above are taken without it.
@@ -171,6 +177,7 @@ printf '%-48s %s %% of one core\n' "idle CPU over ${idle} s online" "$idle_pct"
 printf '%-48s %d MB (%s in about %d s; picture: %s)\n' \
   "resident memory after a search of $hits hits" $((rss_hits / 1024)) "${received:-hits not read}" \
   "$search_s" "$picture"
+printf '%-48s %s %% of one core\n' "idle CPU over ${idle} s after that search" "$idle_after_pct"
 
 echo
 echo "== peer listing (20 files, 2 MB) against the protocol floor"
@@ -202,6 +209,8 @@ row "resident memory after start, online" "$((rss_start / 1024)) MB" "-" "-"
 row "resident memory after a search of $hits hits" "$((rss_hits / 1024)) MB (${received:-hits not read})" "under 80 MB" \
   "$(met "$rss_hits < 80 * 1024")"
 row "idle CPU over $idle s online" "$idle_pct % of one core" "under 0.5 %" "$(met "$idle_pct < 0.5")"
+row "idle CPU over $idle s after the search" "$idle_after_pct % of one core" "under 0.5 %" \
+  "$(met "$idle_after_pct < 0.5")"
 row "peer listing: ratio to the protocol floor" "${listing_ratio:-?}" "-" "-"
 row "grid sort of 10,000 rows (ratio to plain)" "${sorts:-?}" "under 100 ms, 1.5x" \
   "$([ "$sort_goal" = met ] && echo met || echo "not met")"

@@ -49,7 +49,21 @@ public:
         g.ServerState = StateConnected;
         g.ServerState = StateAwaitingChallenge;
         ShowStatus(QStringLiteral("Connected. Waiting for response from server."));
-        timer.start();
+        StartTimerProtocol();
+    }
+
+    // The drain timer is on from the first connect for the rest of the run, but a tick with
+    // nothing received and nothing left to interpret does nothing: the timer only wakes the
+    // program while there is text to drain, and an arrival wakes it again.
+    void armDrain()
+    {
+        const auto& g = serverGlobals();
+        const bool pending = !g.ServerReceiveBufferA.isEmpty() ||
+                             !g.ServerReceiveBufferB.isEmpty() || !g.ServerWorkBuffer.isEmpty();
+        if (!drainOn || !pending)
+            timer.stop();
+        else if (!timer.isActive())
+            timer.start();
     }
 
     void onPeerClosed()
@@ -61,6 +75,7 @@ public:
 
     QTcpSocket socket;
     QTimer timer;
+    bool drainOn = false; // the drain timer as the link sees it: on, or stopped for a drain
     bool closing = false;
 };
 
@@ -167,6 +182,8 @@ void BufferServerData(const QByteArray& text)
         return;
     }
     (g.ServerBufferSelector == 0 ? g.ServerReceiveBufferA : g.ServerReceiveBufferB) += text;
+    if (linkObject())
+        linkObject()->armDrain();
 }
 
 void DrainServerData()
@@ -185,16 +202,25 @@ void DrainServerData()
 
 void StartTimerProtocol()
 {
-    link().timer.start();
+    ServerLinkObject& l = link();
+    l.drainOn = true;
+    l.armDrain();
 }
 
 void StopTimerProtocol()
 {
-    if (linkObject())
+    if (linkObject()) {
+        linkObject()->drainOn = false;
         linkObject()->timer.stop();
+    }
 }
 
 bool TimerProtocolActive()
+{
+    return linkObject() && linkObject()->drainOn;
+}
+
+bool DrainTimerWaking()
 {
     return linkObject() && linkObject()->timer.isActive();
 }

@@ -30,6 +30,8 @@ void DrainServerData();
 void StartTimerProtocol();
 void StopTimerProtocol();
 bool TimerProtocolActive();
+// Whether the drain timer wakes the program now: only while text waits to be drained.
+bool DrainTimerWaking();
 
 // The socket itself (for the HTTP client's give-way rule and for tests).
 QTcpSocket* ServerSocket();

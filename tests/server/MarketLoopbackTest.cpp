@@ -193,6 +193,32 @@ TEST_F(MarketLoopback, SearchReceivesHits)
     EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1, 0, 12}));
 }
 
+TEST_F(MarketLoopback, TheDrainTimerSleepsWhileNothingWaitsToBeDrained)
+{
+    QueueSearch(SearchCriteria{});
+    ASSERT_TRUE(runQueue());
+    // On for the rest of the run, yet no wake-ups once every reply has been interpreted.
+    EXPECT_TRUE(TimerProtocolActive());
+    EXPECT_FALSE(DrainTimerWaking());
+
+    // An arrival wakes it; text that no rule takes keeps it waking, as the work buffer
+    // waits for more; emptied buffers let it sleep again.
+    BufferServerData("9");
+    EXPECT_TRUE(DrainTimerWaking());
+    EXPECT_TRUE(pumpUntil([] {
+        return serverGlobals().ServerReceiveBufferA.isEmpty() &&
+               serverGlobals().ServerReceiveBufferB.isEmpty();
+    }));
+    EXPECT_TRUE(DrainTimerWaking());
+    DisconnectFromServer();
+    EXPECT_TRUE(pumpUntil([] { return !DrainTimerWaking(); }, 2000));
+    EXPECT_TRUE(TimerProtocolActive());
+
+    StopTimerProtocol();
+    BufferServerData("9");
+    EXPECT_FALSE(DrainTimerWaking());
+}
+
 TEST_F(MarketLoopback, PostsRemovesAndUpdates)
 {
     setOwnListings({listing("Bike"), listing("Lamp")});
