@@ -169,7 +169,10 @@ class Throttle(threading.Thread):
 
     def run(self):
         while self.running:
-            self.pids = self.find_pids()
+            # Looking for the process takes a while on a busy machine: it is done while the
+            # processes already found are stopped, so that they only run in the short gaps.
+            self.signal(signal.SIGSTOP)
+            self.pids = sorted(set(self.pids) | set(self.find_pids()))
             self.signal(signal.SIGSTOP)
             time.sleep(0.15)
             self.signal(signal.SIGCONT)
@@ -583,6 +586,49 @@ def say(client, line):
     client.do("key", keys=["Return"])
 
 
+def windows_tour(client):
+    """Pictures of the windows the run has not passed through: the Settings dialog's four
+    pages, the custom category editor, the Sell tab's editor, the quick tour and the firewall
+    test."""
+    client.do("menu", name="Settings")
+    client.do("wait", name="SettingsDialog", timeout=20)
+    for tab in ("User Information", "Automation", "Chat", "Traffic   "):
+        client.do("click", name=tab, role="page tab")
+        time.sleep(0.5)
+        client.shot(f"settings-{tab.strip()}")
+    client.do("press", name="cmd_Cancel")
+    wait_until("the Settings dialog closes", lambda: not client.do("exists", name="SettingsDialog")["found"], 20)
+
+    client.do("menu", name="Custom Categories")
+    client.do("wait", name="TreeView1", timeout=20)
+    client.shot("custom-categories")
+    client.do("press", name="Cancel", role="push button")
+    wait_until("the category editor closes", lambda: not client.do("exists", name="TreeView1")["found"], 20)
+
+    show_tab(client, "Sell")
+    client.do("cell_click", name="listInactiveAds", row=0, column=0)
+    client.do("press", name="btnEditListings")
+    time.sleep(1)
+    client.shot("sell-editor")
+
+    client.do("menu", name="Quick Tour of Bazvin")
+    client.do("wait", name="btnBack", timeout=20)
+    client.shot("quick-tour")
+    for _ in range(30):
+        if not client.do("exists", name="btnBack")["found"]:
+            break
+        client.do("press", name="btnNext")
+        time.sleep(0.3)
+    wait_until("the quick tour ends", lambda: not client.do("exists", name="btnBack")["found"], 20)
+
+    client.do("menu", name="Firewall Test")
+    client.do("wait", name="btnIntroClose", timeout=20)
+    client.shot("firewall-test")
+    client.do("press", name="btnIntroClose")
+    wait_until("the firewall test closes", lambda: not client.do("exists", name="btnIntroClose")["found"], 20)
+
+
+
 def scenario(args, scratch):
     market = Market(args.market, [], scratch)
     seller = Client("seller", "sellerpw1", args, market, scratch)
@@ -690,6 +736,8 @@ def scenario(args, scratch):
         show_tab(buyer, "Saved")
         if ad["title"] not in grid_titles(buyer, "listSavedAds"):
             raise StepFailed(f"after the restart the buyer's saved ads are {grid_titles(buyer, 'listSavedAds')}")
+        log("pictures of the remaining windows")
+        windows_tour(seller)
         for c in clients:
             c.exit()
     except StepFailed:
