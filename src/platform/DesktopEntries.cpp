@@ -95,7 +95,8 @@ bool writeUrlHandler(const QString& programPath, const QString& description,
     const QString exec = execLine(programPath, QStringLiteral(" %u"));
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly)) {
-        QStringList lines = QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'));
+        const QByteArray before = existing.readAll();
+        QStringList lines = QString::fromUtf8(before).split(QLatin1Char('\n'));
         existing.close();
         bool replaced = false;
         for (QString& line : lines) {
@@ -109,7 +110,9 @@ bool writeUrlHandler(const QString& programPath, const QString& description,
             const qsizetype header = lines.indexOf(QStringLiteral("[Desktop Entry]"));
             lines.insert(header < 0 ? lines.size() : header + 1, exec);
         }
-        return writeFile(path, lines.join(QLatin1Char('\n')));
+        const QString text = lines.join(QLatin1Char('\n'));
+        // Left alone when nothing changed: this runs at every start.
+        return text.toUtf8() == before || writeFile(path, text);
     }
 
     const QString text = QStringLiteral("[Desktop Entry]\n"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,8 +239,18 @@ TEST_F(Registry, UrlSchemeEntryIsSetUpOnceAndItsCommandRewrittenEveryTime)
                "MimeType=x-scheme-handler/bazvin;\n");
     file.close();
     Reg::RegisterUrlScheme();
-    EXPECT_EQ(readAll(path), "[Desktop Entry]\nComment=mine\n" + exec +
-                                 "\nIcon=own\nMimeType=x-scheme-handler/bazvin;\n");
+    const QString updated = "[Desktop Entry]\nComment=mine\n" + exec +
+                            "\nIcon=own\nMimeType=x-scheme-handler/bazvin;\n";
+    EXPECT_EQ(readAll(path), updated);
+
+    // An entry that is already up to date is not written again.
+    const QDateTime past(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    file.close();
+    Reg::RegisterUrlScheme();
+    EXPECT_EQ(readAll(path), updated);
+    EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), past);
 }
 
 TEST_F(Registry, AutostartEntryIsWrittenAndDeleted)
