@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -43,6 +44,9 @@
 struct MainForm::LayoutHolder
 {
     MainLayout::Result result;
+    // The laid-out controls by name, found once: a search of the whole window per control
+    // and per layout would cost more than the layout itself.
+    QHash<QString, QPointer<QWidget>> controls;
 };
 
 // The server link's hooks as they were before this window took them over.
@@ -805,7 +809,10 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (auto* combo = qobject_cast<QComboBox*>(watched); combo && event->type() == QEvent::FocusOut)
         Pickers::ResetComboWidth(*combo, combo->property("layoutWidth").toInt());
-    if (event->type() == QEvent::Show) {
+    // A picker's list opens as a window of its own; the controls' own show events are many
+    // at start and need no search.
+    if (event->type() == QEvent::Show && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
         for (QComboBox* combo : findChildren<QComboBox*>()) {
             if (combo->view()->window() == watched)
                 Pickers::FitComboWidth(*combo);
@@ -1055,7 +1062,10 @@ void MainForm::applyLayout(const MainLayout::Result& layout)
     m_layout->result = layout;
     toolBarMain->setGeometry(0, 0, width(), toolBarMain->sizeHint().height());
     for (auto it = layout.rects.cbegin(); it != layout.rects.cend(); ++it) {
-        auto* widget = findChild<QWidget*>(it.key());
+        QPointer<QWidget>& known = m_layout->controls[it.key()];
+        if (!known)
+            known = findChild<QWidget*>(it.key());
+        QWidget* widget = known.data();
         if (!widget)
             continue;
         const QRect& r = it.value();
