@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6network6 libqt6test6 libqt6widgets6
-  qt6-qpa-plugins libgl-dev
+  qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 dbus-bin xdg-utils
   clang-format

@@ -1,6 +1,7 @@
 #include "ads/OwnAdsInstall.h"
 #include "chat/ChatInstall.h"
 #include "mainwindow/WelcomeRun.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/ShippedFiles.h"
 #include "search/AdCommands.h"
 #include "search/SearchTab.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    const FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
     QApplication::setQuitOnLastWindowClosed(false);
