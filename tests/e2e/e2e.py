@@ -529,6 +529,18 @@ def grid_titles(client, grid):
     return [row[0].strip() for row in rows if row and row[0].strip()]
 
 
+def grid_rows(client, grid):
+    """The rows of a grid that hold any text."""
+    return [row for row in client.do("rows", name=grid)["rows"] or [] if any(cell.strip() for cell in row)]
+
+
+def data_files(client):
+    """The client's data files in its program folder, by name, with their bytes."""
+    names = ("listings.dat", "custcat.dat", "sa.dat", "srchhist.dat")
+    return {name: open(os.path.join(client.home, name), "rb").read()
+            for name in names if os.path.exists(os.path.join(client.home, name))}
+
+
 def identical(expected, folder):
     try:
         same_files(expected, folder)
@@ -693,8 +705,11 @@ def scenario(args, scratch):
         buyer.do("cell_click", name="listDownloaded", row=0, column=0)
         buyer.do("press", name="btnSaveAd")
         wait_until("the ad is in saved/", lambda: find_file(os.path.join(buyer.home, "saved"), "manual.txt"), 30)
+        show_tab(buyer, "Search")
+        buyer.do("press", name="btnSaveSearch")
         show_tab(buyer, "Saved")
         wait_until("the Saved tab lists the ad", lambda: ad["title"] in grid_titles(buyer, "listSavedAds"), 20)
+        wait_until("the Saved tab lists the search", lambda: grid_rows(buyer, "listsrchhist"), 20)
         buyer.shot("saved")
 
         log("the buyer asks to chat, the seller accepts, lines go both ways")
@@ -725,6 +740,10 @@ def scenario(args, scratch):
         log("both leave through File > Exit")
         for c in clients:
             c.exit(shoot=c is seller)
+        saved = {c.name: data_files(c) for c in clients}
+        if "listings.dat" not in saved[seller.name] or \
+                not {"sa.dat", "srchhist.dat"} <= set(saved[buyer.name]):
+            raise StepFailed(f"data files after exit: {({k: sorted(v) for k, v in saved.items()})}")
         log("the data files reload at the next start")
         for c in clients:
             c.start()
@@ -736,10 +755,20 @@ def scenario(args, scratch):
         show_tab(buyer, "Saved")
         if ad["title"] not in grid_titles(buyer, "listSavedAds"):
             raise StepFailed(f"after the restart the buyer's saved ads are {grid_titles(buyer, 'listSavedAds')}")
+        searches = grid_rows(buyer, "listsrchhist")
+        if not searches:
+            raise StepFailed("after the restart the buyer's saved searches are gone")
         log("pictures of the remaining windows")
         windows_tour(seller)
         for c in clients:
             c.exit()
+        # Everything read at the start was whole: written back unchanged at the next exit.
+        for c in clients:
+            again = data_files(c)
+            changed = sorted(name for name in set(saved[c.name]) | set(again) if saved[c.name].get(name) != again.get(name))
+            if changed:
+                raise StepFailed(f"{c.name}: {changed} differ after a start and an exit")
+        log("every data file came back whole and was written back unchanged")
     except StepFailed:
         for c in clients:
             try:
