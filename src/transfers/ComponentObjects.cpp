@@ -3,15 +3,21 @@
 #include "factoryproxy.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
+#include <QThread>
 
 namespace {
 
 // Object calls are answered at once by a healthy component.
 constexpr int kCallTimeoutMs = 2000;
-// Creating may have to start the program first.
-constexpr int kCreateTimeoutMs = 15000;
+// How long the bus keeps a Create open for its answer: far longer than the caller waits, so
+// that an answer that comes after the caller gave up still arrives and its object can be let
+// go. A program that never answers costs one open call until this passes.
+constexpr int kLateCreateAnswerMs = 10 * 60 * 1000;
 
 template <typename Proxy>
 std::unique_ptr<Proxy> makeProxy(const QString& service, const QString& path,
@@ -57,14 +63,50 @@ ComponentSnapshot ParseSnapshot(const QVariantMap& p)
     return s;
 }
 
-ComponentFactory::ComponentFactory(const QDBusConnection& bus) : bus_(bus) {}
+namespace {
 
-ComponentFactory::Created ComponentFactory::create(const QString& service) const
+// Lets go of the object of a Create whose caller stopped waiting, once the program answers:
+// the program keeps every object until its creator releases it, and ends only when none is
+// left.
+void releaseWhenAnswered(const QDBusPendingCall& call, const QString& interface,
+                         const QDBusConnection& bus)
+{
+    auto* watcher = new QDBusPendingCallWatcher(call);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [interface, bus](QDBusPendingCallWatcher* answered) {
+                         const QDBusPendingReply<QDBusObjectPath> late = *answered;
+                         if (!late.isError()) {
+                             QDBusConnection(bus).send(QDBusMessage::createMethodCall(
+                                 late.reply().service(), late.value().path(), interface,
+                                 QStringLiteral("Release")));
+                         }
+                         answered->deleteLater();
+                     });
+}
+
+} // namespace
+
+ComponentFactory::ComponentFactory(const QDBusConnection& bus,
+                                   std::chrono::milliseconds createTimeout)
+    : bus_(bus), createTimeout_(createTimeout)
+{
+}
+
+ComponentFactory::Created ComponentFactory::create(const QString& service,
+                                                   const QString& interface) const
 {
     FactoryProxy factory(service, QStringLiteral("/"), bus_);
-    factory.setTimeout(kCreateTimeoutMs);
+    factory.setTimeout(kLateCreateAnswerMs);
     QDBusPendingReply<QDBusObjectPath> reply = factory.Create();
-    reply.waitForFinished();
+    // The answer is taken in by the bus's own thread: waiting here runs no events, like any
+    // other blocking call to a component.
+    const QDeadlineTimer deadline(createTimeout_);
+    while (!reply.isFinished() && !deadline.hasExpired())
+        QThread::msleep(1);
+    if (!reply.isFinished()) {
+        releaseWhenAnswered(reply, interface, bus_);
+        return {};
+    }
     if (reply.isError())
         return {};
     // The object lives in the process that answered: it is called there by its unique
@@ -75,13 +117,15 @@ ComponentFactory::Created ComponentFactory::create(const QString& service) const
 
 std::unique_ptr<BazvinDownloadProxy> ComponentFactory::NewDownload() const
 {
-    const Created made = create(DownloadComponentService());
+    const Created made = create(DownloadComponentService(),
+                                QString::fromLatin1(BazvinDownloadProxy::staticInterfaceName()));
     return makeProxy<BazvinDownloadProxy>(made.owner, made.path, bus_);
 }
 
 std::unique_ptr<BazvinUploadProxy> ComponentFactory::NewUpload() const
 {
-    const Created made = create(UploadComponentService());
+    const Created made = create(UploadComponentService(),
+                                QString::fromLatin1(BazvinUploadProxy::staticInterfaceName()));
     return makeProxy<BazvinUploadProxy>(made.owner, made.path, bus_);
 }
 

@@ -7,6 +7,7 @@
 #include "bazvindownloadproxy.h"
 #include "bazvinuploadproxy.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <QDBusConnection>
@@ -42,7 +43,10 @@ ComponentSnapshot ParseSnapshot(const QVariantMap& properties);
 class ComponentFactory
 {
 public:
-    explicit ComponentFactory(const QDBusConnection& bus);
+    // `createTimeout` bounds the wait for a new object (the program may have to start first);
+    // an object that comes later is let go as soon as it is announced.
+    explicit ComponentFactory(const QDBusConnection& bus,
+                              std::chrono::milliseconds createTimeout = std::chrono::seconds(15));
 
     // A new object of the component program (started by the bus when needed); nullptr when
     // it cannot be made.
@@ -64,8 +68,9 @@ private:
         QString owner; // the unique bus name of the program that made the object
         QString path;
     };
-    Created create(const QString& service) const;
+    Created create(const QString& service, const QString& interface) const;
     QDBusConnection bus_;
+    std::chrono::milliseconds createTimeout_;
 };
 
 // One Snapshot call; an invalid snapshot when it fails.
