@@ -8,6 +8,7 @@ Pictures of the windows are written to the folder given by --screenshots (named 
 Every wait is bounded; a failed step prints the clients' logs and ends the run with status 1."""
 
 import argparse
+import contextlib
 import filecmp
 import json
 import os
@@ -441,6 +442,32 @@ class Client:
                 print("".join(open(path, errors="replace").readlines()[-40:]))
 
 
+@contextlib.contextmanager
+def meeting(market, clients, cleanup=lambda: None):
+    """Runs a scenario's steps; on a failure pictures of the clients' screens are taken and
+    their logs printed. Clients, marketplace and whatever else the run started end always."""
+    failed = True
+    try:
+        yield
+        failed = False
+    except StepFailed:
+        for c in clients:
+            try:
+                c.shot("failure")
+            except Exception:
+                pass
+        raise
+    finally:
+        cleanup()
+        for c in clients:
+            c.shutdown()
+        market.stop()
+        if failed:
+            for c in clients:
+                c.dump_logs()
+            print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
+
+
 def wait_online(client, timeout=60):
     wait_until(f"{client.name} online", lambda: "Working Online" in client.statuses(), timeout, 1)
     log(f"{client.name}: Working Online")
@@ -646,7 +673,7 @@ def scenario(args, scratch):
     seller = Client("seller", "sellerpw1", args, market, scratch)
     buyer = Client("buyer", "buyerpw1", args, market, scratch)
     clients = [seller, buyer]
-    try:
+    with meeting(market, clients):
         market.start()
         log("both sign up through the welcome window")
         for c in clients:
@@ -769,21 +796,6 @@ def scenario(args, scratch):
             if changed:
                 raise StepFailed(f"{c.name}: {changed} differ after a start and an exit")
         log("every data file came back whole and was written back unchanged")
-    except StepFailed:
-        for c in clients:
-            try:
-                c.shot("failure")
-            except Exception:
-                pass
-        raise
-    finally:
-        for c in clients:
-            c.shutdown()
-        market.stop()
-        if sys.exc_info()[0] is not None:
-            for c in clients:
-                c.dump_logs()
-            print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
 
 
 def downloads_row(client, title):
@@ -817,7 +829,7 @@ def faults(args, scratch):
     escape = os.path.join(tempfile.gettempdir(), f"bazvin-e2e-escape-{os.getpid()}.txt")
     mallory = HostileSeller(escape)
     mallory.start()
-    try:
+    with meeting(market, clients, mallory.close):
         market.start()
         seller.sign_up()
         wait_online(seller)
@@ -923,22 +935,6 @@ def faults(args, scratch):
 
         for c in clients:
             c.exit()
-    except StepFailed:
-        for c in clients:
-            try:
-                c.shot("failure")
-            except Exception:
-                pass
-        raise
-    finally:
-        mallory.close()
-        for c in clients:
-            c.shutdown()
-        market.stop()
-        if sys.exc_info()[0] is not None:
-            for c in clients:
-                c.dump_logs()
-            print("".join(open(market.log_path, errors="replace").readlines()[-20:]))
 
 
 def main():
