@@ -12,6 +12,7 @@
 #include "platform/Wait.h"
 #include "server/ScopedSettingsFolder.h"
 #include "server/ServerGlobals.h"
+#include "support/FreeListenPort.h"
 #include "support/ScopedProgramFolder.h"
 #include "transfers/TransferManager.h"
 
@@ -59,9 +60,9 @@ protected:
     // A port that nothing listens on now, as the listening port setting.
     static void useFreeListenPort()
     {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        setSetting(Literals::SettingListenPort, QString::number(probe.serverPort()));
+        const quint16 port = TestPorts::FreeListenPort();
+        ASSERT_NE(port, 0);
+        setSetting(Literals::SettingListenPort, QString::number(port));
     }
 
     void writeShared(const QString& listing, const QString& name, const QByteArray& content)

@@ -146,7 +146,7 @@ std::unique_ptr<QTcpSocket> connectQuietPeer(const QString& port)
 {
     auto peer = std::make_unique<QTcpSocket>();
     peer->connectToHost(QHostAddress::LocalHost, port.toUShort());
-    peer->waitForConnected(5000);
+    EXPECT_TRUE(peer->waitForConnected(5000)) << "nothing listens on port " << port.toStdString();
     return peer;
 }
 

@@ -14,11 +14,11 @@
 #include "search/Automation.h"
 #include "server/Login.h"
 #include "support/FakeMarketServer.h"
+#include "support/FreeListenPort.h"
 #include "transfers/TransferManager.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTcpServer>
 
 namespace {
 
@@ -45,10 +45,9 @@ protected:
         ASSERT_TRUE(bus.Register(QStringLiteral(BAZVIN_UL_PROGRAM)));
         ASSERT_TRUE(bus.Start());
         shared = bus.Scratch() + QStringLiteral("/bob-ads/");
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        setSetting(Literals::SettingListenPort, QString::number(probe.serverPort()));
-        probe.close();
+        const quint16 port = TestPorts::FreeListenPort();
+        ASSERT_NE(port, 0);
+        setSetting(Literals::SettingListenPort, QString::number(port));
 
         seller =
             std::make_unique<TransferManager>(bus.Connection(), sellerDownloads, sellerUploads);
