@@ -135,6 +135,16 @@ bool ComponentFactory::ProgramOfObjectRunning(const QDBusAbstractInterface& obje
     return names && names->isServiceRegistered(object.service()).value();
 }
 
+bool ComponentFactory::CallMade(const QDBusAbstractInterface& object, QDBusPendingCall call) const
+{
+    call.waitForFinished();
+    if (!call.isError())
+        return true;
+    const QDBusError::ErrorType error = call.error().type();
+    return (error == QDBusError::NoReply || error == QDBusError::Timeout) &&
+           ProgramOfObjectRunning(object);
+}
+
 bool ComponentFactory::UploadProgramRunning() const
 {
     QDBusConnectionInterface* names = bus_.interface();

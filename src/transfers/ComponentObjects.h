@@ -60,6 +60,12 @@ public:
     // The process that holds `object` is still there.
     bool ProgramOfObjectRunning(const QDBusAbstractInterface& object) const;
 
+    // Waits for a call to `object` that starts its work and gives no result. False when the
+    // call failed; a call that only ran out of time while the object's program is still there
+    // counts as made, since that program runs it when it gets to it (the monitor follows the
+    // object from then on, as it follows every other).
+    bool CallMade(const QDBusAbstractInterface& object, QDBusPendingCall call) const;
+
     const QDBusConnection& Bus() const { return bus_; }
 
 private:

@@ -155,7 +155,7 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
     download->setLocalPath(*folder + QLatin1Char('/'));
     download->setBufferSize(256);
     download->setUserName(serverGlobals().OwnUserName);
-    if (!CallSucceeded(download->Download())) {
+    if (!factory_.CallMade(*download, download->Download())) {
         failDownloadStart(index, isNew);
         return;
     }

@@ -159,7 +159,7 @@ void TransferManager::oListener1_Connected()
     upload->setLocalPath(sharedRoot_);
     if (LocallyQueued() && !MakeRoomForUpload())
         upload->Queue().waitForFinished();
-    if (!CallSucceeded(upload->Upload()) && uploads_.Has(index)) {
+    if (!factory_.CallMade(*upload, upload->Upload()) && uploads_.Has(index)) {
         // A peer that left before it was served ends as the monitor would end it; any other
         // failure ends the upload. Either way the next peer still finds a listener.
         const ComponentSnapshot s = TakeSnapshot(*upload);
