@@ -2,6 +2,7 @@
 
 #include "factoryproxy.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -71,7 +72,8 @@ namespace {
 void releaseWhenAnswered(const QDBusPendingCall& call, const QString& interface,
                          const QDBusConnection& bus)
 {
-    auto* watcher = new QDBusPendingCallWatcher(call);
+    // Owned by the application, so that a watcher still waiting when the program ends goes too.
+    auto* watcher = new QDBusPendingCallWatcher(call, QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [interface, bus](QDBusPendingCallWatcher* answered) {
                          const QDBusPendingReply<QDBusObjectPath> late = *answered;
