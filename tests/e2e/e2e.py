@@ -170,10 +170,14 @@ class Throttle(threading.Thread):
 
     def run(self):
         while self.running:
-            # Looking for the process takes a while on a busy machine: it is done while the
-            # processes already found are stopped, so that they only run in the short gaps.
+            # Looking for the process is done while the processes already found are stopped,
+            # so that they only run in the short gaps; until one is there, it is looked for
+            # at once again, so that it is held back before it has sent much.
             self.signal(signal.SIGSTOP)
             self.pids = sorted(set(self.pids) | set(self.find_pids()))
+            if not self.pids:
+                time.sleep(0.001)
+                continue
             self.signal(signal.SIGSTOP)
             time.sleep(0.15)
             self.signal(signal.SIGCONT)
@@ -416,6 +420,25 @@ class Client:
                 except OSError:
                     continue
         return sorted(found)
+
+    def program_pids(self, comm):
+        """The processes of one program of this client, quickly: only those of that name are
+        looked at closer (the bus hands the session's environment to what it starts)."""
+        found = []
+        marker = f"BAZVIN_HOME={self.home}".encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/comm") as name:
+                    if name.read().strip() != comm:
+                        continue
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if marker in environ.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                continue
+        return found
 
     def kill(self):
         pid = self.pid()
@@ -843,7 +866,7 @@ def faults(args, scratch):
         subprocess.run(["convert", "-size", "120x80", "gradient:red-blue", picture], check=True)
         attachments = [os.path.join(files, "service-log.bin")]
         with open(attachments[0], "wb") as f:
-            f.write(os.urandom(24 * 1024 * 1024))
+            f.write(os.urandom(40 * 1024 * 1024))
         ad = {"title": "Red-bicycle", "short": "A red bicycle hardly used", "price": "120", "category": "Vehicles",
               "description": "Frame 56 cm, new tyres.", "picture": picture, "attachments": attachments}
         place_ad(seller, ad)
@@ -855,7 +878,7 @@ def faults(args, scratch):
         fetched = os.path.join(buyer.home, "download", seller.name, ad["title"])
         # A busy seller, so that the transfer takes a while: its upload program (started by
         # its session bus when the buyer connects) runs only now and then.
-        throttle = Throttle(lambda: [pid for pid, comm in seller.processes() if comm == "BazvinUL"])
+        throttle = Throttle(lambda: seller.program_pids("BazvinUL"))
         throttle.start()
         try:
             buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
