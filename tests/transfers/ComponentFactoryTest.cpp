@@ -14,50 +14,53 @@
 
 namespace {
 
-TEST(ComponentFactoryTest, AnObjectAnnouncedAfterTheCallerGaveUpIsLetGo)
+// The upload program started by the bus, with one object of it made.
+class ComponentFactoryTest : public ::testing::Test
 {
-    EndToEndBus bus;
-    ASSERT_TRUE(bus.Register(QStringLiteral(BAZVIN_UL_PROGRAM)));
-    ASSERT_TRUE(bus.Start());
-    ComponentFactory patient(bus.Connection());
-    std::unique_ptr<BazvinUploadProxy> held = patient.NewUpload();
-    ASSERT_NE(held, nullptr);
-    const qint64 pid = bus.Connection().interface()->servicePid(UploadComponentService()).value();
-    ASSERT_GT(pid, 0);
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.Register(QStringLiteral(BAZVIN_UL_PROGRAM)));
+        ASSERT_TRUE(bus.Start());
+        factory = std::make_unique<ComponentFactory>(bus.Connection());
+        object = factory->NewUpload();
+        ASSERT_NE(object, nullptr);
+        pid = pid_t(bus.Connection().interface()->servicePid(UploadComponentService()).value());
+        ASSERT_GT(pid, 0);
+    }
 
+    EndToEndBus bus;
+    std::unique_ptr<ComponentFactory> factory;
+    std::unique_ptr<BazvinUploadProxy> object;
+    pid_t pid = 0;
+};
+
+TEST_F(ComponentFactoryTest, AnObjectAnnouncedAfterTheCallerGaveUpIsLetGo)
+{
     // The program is held while a caller that waits only briefly asks it for an object.
-    ::kill(pid_t(pid), SIGSTOP);
+    ::kill(pid, SIGSTOP);
     ComponentFactory impatient(bus.Connection(), std::chrono::milliseconds(200));
     EXPECT_EQ(impatient.NewUpload(), nullptr);
-    ::kill(pid_t(pid), SIGCONT);
+    ::kill(pid, SIGCONT);
 
-    ReleaseObject(held);
+    ReleaseObject(object);
     EXPECT_TRUE(
-        Wait::pumpUntil([&] { return !patient.UploadProgramRunning(); }, QDeadlineTimer(30000)));
+        Wait::pumpUntil([&] { return !factory->UploadProgramRunning(); }, QDeadlineTimer(30000)));
 }
 
-TEST(ComponentFactoryTest, AStartCallCountsAsMadeUnlessRefusedOrItsProgramIsGone)
+TEST_F(ComponentFactoryTest, AStartCallCountsAsMadeUnlessRefusedOrItsProgramIsGone)
 {
-    EndToEndBus bus;
-    ASSERT_TRUE(bus.Register(QStringLiteral(BAZVIN_UL_PROGRAM)));
-    ASSERT_TRUE(bus.Start());
-    ComponentFactory factory(bus.Connection());
-    std::unique_ptr<BazvinUploadProxy> object = factory.NewUpload();
-    ASSERT_NE(object, nullptr);
-    const qint64 pid = bus.Connection().interface()->servicePid(UploadComponentService()).value();
-    ASSERT_GT(pid, 0);
-
     // Refused: an object that no peer has reached cannot greet one.
-    EXPECT_FALSE(factory.CallMade(*object, object->Upload()));
+    EXPECT_FALSE(factory->CallMade(*object, object->Upload()));
     // No answer within the call limit from a program that is only held up.
-    ::kill(pid_t(pid), SIGSTOP);
-    EXPECT_TRUE(factory.CallMade(*object, object->Upload()));
-    ::kill(pid_t(pid), SIGCONT);
+    ::kill(pid, SIGSTOP);
+    EXPECT_TRUE(factory->CallMade(*object, object->Upload()));
+    ::kill(pid, SIGCONT);
     // The program has gone.
-    ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(Wait::pumpUntil([&] { return !factory.ProgramOfObjectRunning(*object); },
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(Wait::pumpUntil([&] { return !factory->ProgramOfObjectRunning(*object); },
                                 QDeadlineTimer(30000)));
-    EXPECT_FALSE(factory.CallMade(*object, object->Upload()));
+    EXPECT_FALSE(factory->CallMade(*object, object->Upload()));
 }
 
 } // namespace
