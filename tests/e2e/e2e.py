@@ -34,12 +34,6 @@ class StepFailed(Exception):
     pass
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def free_listen_port():
     """A port the Settings dialog takes (12000 to 13000) that nothing listens on now."""
     first = 12000 + random.randrange(1000)
@@ -392,38 +386,12 @@ class Client:
                 self.agent.wait()
         self.agent = None
 
-    def processes(self):
-        """Every process of this client's machine: the client and the component programs that
-        its session bus started, found below the session in the process tree."""
-        children = {}
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    fields = open(f"/proc/{entry}/stat").read().rsplit(")", 1)[1].split()
-                    comm = open(f"/proc/{entry}/comm").read().strip()
-                except (OSError, IndexError):
-                    continue
-                children.setdefault(int(fields[1]), []).append((int(entry), comm))
-        found, todo = set(), [self.agent.pid] if self.agent else []
-        while todo:
-            for pid, comm in children.get(todo.pop(), []):
-                todo.append(pid)
-                if comm in ("bazvin", "BazvinDL", "BazvinUL"):
-                    found.add((pid, comm))
-        # The bus may start a program apart from itself; it hands the session's environment on.
-        marker = f"BAZVIN_HOME={self.home}".encode()
-        for pid, comm in (entry for entries in children.values() for entry in entries):
-            if comm in ("bazvin", "BazvinDL", "BazvinUL"):
-                try:
-                    if marker in open(f"/proc/{pid}/environ", "rb").read().split(b"\0"):
-                        found.add((pid, comm))
-                except OSError:
-                    continue
-        return sorted(found)
-
-    def program_pids(self, comm):
-        """The processes of one program of this client, quickly: only those of that name are
-        looked at closer (the bus hands the session's environment to what it starts)."""
+    def processes(self, *programs):
+        """The processes of this client's machine running the given programs (by default the
+        client and its component programs). Only those of such a name are looked at closer:
+        the bus hands the session's environment to what it starts, so the program folder in
+        it tells this client's apart."""
+        programs = programs or ("bazvin", "BazvinDL", "BazvinUL")
         found = []
         marker = f"BAZVIN_HOME={self.home}".encode()
         for entry in os.listdir("/proc"):
@@ -431,7 +399,7 @@ class Client:
                 continue
             try:
                 with open(f"/proc/{entry}/comm") as name:
-                    if name.read().strip() != comm:
+                    if name.read().strip() not in programs:
                         continue
                 with open(f"/proc/{entry}/environ", "rb") as environ:
                     if marker in environ.read().split(b"\0"):
@@ -878,13 +846,13 @@ def faults(args, scratch):
         fetched = os.path.join(buyer.home, "download", seller.name, ad["title"])
         # A busy seller, so that the transfer takes a while: its upload program (started by
         # its session bus when the buyer connects) runs only now and then.
-        throttle = Throttle(lambda: seller.program_pids("BazvinUL"))
+        throttle = Throttle(lambda: seller.processes("BazvinUL"))
         throttle.start()
         try:
             buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
             wait_until("a file of the ad has arrived in part", lambda: partly_there(fetched, attachments), 60, 0.02)
             log(f"the seller's upload program was held back: {throttle.pids}")
-            for pid, comm in seller.processes():
+            for pid in seller.processes():
                 os.kill(pid, signal.SIGKILL)
         finally:
             throttle.stop()
