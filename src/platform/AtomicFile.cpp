@@ -1,37 +1,110 @@
 #include "platform/AtomicFile.h"
 
-#include <QSaveFile>
+#include "platform/ProgramFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AtomicFile {
 
 namespace {
 
-bool failed(const QSaveFile& file, Failure* failure)
+bool failed(QFileDevice::FileError code, int error, Failure* failure)
 {
     if (failure)
-        *failure = {file.error(), file.errorString()};
+        *failure = {code, QString::fromLocal8Bit(std::strerror(error))};
     return false;
+}
+
+// True when `path` lies in the program folder by its name but its folder, with every link
+// resolved, lies outside it.
+bool leavesProgramFolder(const QString& path)
+{
+    const QString home = QDir::cleanPath(ProgramFolder::path());
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!cleaned.startsWith(home + QLatin1Char('/')))
+        return false;
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    const QString realFolder = QFileInfo(QFileInfo(cleaned).path()).canonicalFilePath();
+    if (realFolder.isEmpty())
+        return false; // a missing folder: the write fails on its own
+    return realFolder != realHome && !realFolder.startsWith(realHome + QLatin1Char('/'));
+}
+
+// Opens a new file of a free name beside `target`; -1 when none could be made.
+int createTemporary(const QByteArray& target, mode_t mode, QByteArray* name)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = folder + "/.bazvin-" +
+                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* next = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, next, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        next += n;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace
 
 bool write(const QString& path, const QByteArray& bytes, Access access, Failure* failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file, failure);
-    // The temporary file is still empty here: narrowing it before the first write keeps
-    // the content from ever being readable by others.
-    if (access == Access::OwnerOnly &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return failed(file, failure);
+    if (leavesProgramFolder(path))
+        return failed(QFileDevice::PermissionsError, EXDEV, failure);
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old
+    {
+    };
+    const bool replacesFile = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = access == Access::OwnerOnly ? 0600 : 0666;
+    QByteArray temporary;
+    const int fd = createTemporary(target, mode, &temporary);
+    if (fd < 0)
+        return failed(QFileDevice::OpenError, errno, failure);
+    // A replaced file keeps its mode; a new one gets the usual mode (0666 less the umask).
+    const bool written =
+        (access == Access::OwnerOnly || !replacesFile || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+        writeAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL);
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.constData());
+        return failed(QFileDevice::WriteError, error, failure);
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return failed(file, failure);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(QFileDevice::RenameError, error, failure);
     }
-    return file.commit() || failed(file, failure);
+    return true;
 }
 
 } // namespace AtomicFile

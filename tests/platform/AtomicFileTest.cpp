@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "support/FileSizeLimit.h"
+#include "support/ScopedProgramFolder.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -49,4 +52,74 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(AtomicFile::write(dir.filePath(QStringLiteral("sub")), "x"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
     EXPECT_EQ(contents(path), "old");
+}
+
+TEST(AtomicFile, AWriteCutShortByAFullDiskFailsAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("listings.dat"));
+    const QByteArray old(3000, 'o');
+    ASSERT_TRUE(AtomicFile::write(path, old));
+    for (const rlim_t limit : {rlim_t(0), rlim_t(1000), rlim_t(2999)}) {
+        AtomicFile::Failure failure;
+        bool written = true;
+        {
+            const FileSizeLimit full(limit);
+            written = AtomicFile::write(path, QByteArray(3000, 'n'), AtomicFile::Access::Shared,
+                                        &failure);
+        }
+        EXPECT_FALSE(written) << limit;
+        EXPECT_EQ(failure.code, QFileDevice::WriteError) << limit;
+        EXPECT_EQ(contents(path), old) << limit;
+        // No temporary file is left behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("listings.dat")});
+    }
+}
+
+TEST(AtomicFile, ALinkIsReplacedNeverItsTarget)
+{
+    const ScopedProgramFolder home;
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(QStringLiteral("secret.txt"));
+    ASSERT_TRUE(AtomicFile::write(secret, "outside"));
+    const QString link = home.path() + QStringLiteral("/listings.dat");
+    ASSERT_TRUE(QFile::link(secret, link));
+
+    ASSERT_TRUE(AtomicFile::write(link, "inside"));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(link), "inside");
+    EXPECT_EQ(contents(secret), "outside");
+}
+
+TEST(AtomicFile, AFolderLinkedOutOfTheProgramFolderIsNotWrittenInto)
+{
+    const ScopedProgramFolder home;
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), home.path() + QStringLiteral("/common")));
+    AtomicFile::Failure failure;
+    EXPECT_FALSE(AtomicFile::write(home.path() + QStringLiteral("/common/toolbar.html"), "page",
+                                   AtomicFile::Access::Shared, &failure));
+    EXPECT_NE(failure.code, QFileDevice::NoError);
+    EXPECT_TRUE(
+        QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A link that stays inside the program folder is an ordinary folder.
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("real")));
+    ASSERT_TRUE(
+        QFile::link(home.path() + QStringLiteral("/real"), home.path() + QStringLiteral("/inner")));
+    EXPECT_TRUE(AtomicFile::write(home.path() + QStringLiteral("/inner/a.txt"), "a"));
+    EXPECT_EQ(contents(home.path() + QStringLiteral("/real/a.txt")), "a");
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(AtomicFile::write(path, "one"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther));
+    ASSERT_TRUE(AtomicFile::write(path, "two"));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
 }
