@@ -11,7 +11,8 @@ packages=(
   dbus dbus-x11 dbus-bin xdg-utils
   clang-format
   clang-14 libclang-rt-14-dev
-  xvfb openbox xdotool imagemagick at-spi2-core python3-pyatspi
+  xvfb openbox x11-utils libx11-dev libxtst-dev fonts-dejavu-core
+  xdotool imagemagick at-spi2-core python3-pyatspi
 )
 
 missing=()
