@@ -5,7 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
+#include <climits>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace GuardedPath {
@@ -37,6 +39,14 @@ QString resolvedPath(const QString& path)
         rest.prepend(existing.mid(slash + 1));
         existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
     }
+}
+
+// The longest name one folder entry may have, in bytes of the file system's encoding.
+constexpr qsizetype MaxEntryNameBytes = NAME_MAX;
+
+bool fitsOneEntry(const QString& name)
+{
+    return QFile::encodeName(name).size() <= MaxEntryNameBytes;
 }
 
 enum class Relation
@@ -112,7 +122,7 @@ std::optional<QString> buildFromNames(Root root, const QStringList& names)
     const QString base = rootPath(root);
     QString path = base;
     for (const QString& name : names) {
-        if (!isAcceptableName(name))
+        if (!isAcceptableName(name) || !fitsOneEntry(name))
             return std::nullopt;
         path += QLatin1Char('/') + name;
     }

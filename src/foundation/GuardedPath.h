@@ -25,8 +25,9 @@ QString rootPath(Root root);
 // False for "", ".", "..", and for a name holding "/", "\", NUL or a control character.
 bool isAcceptableName(const QString& name);
 
-// The root followed by one folder or file per name; nullopt when a name is refused or the
-// path would not lie strictly inside the root. Byte names are of the code page.
+// The root followed by one folder or file per name; nullopt when a name is refused, is
+// longer than one folder entry may be, or the path would not lie strictly inside the root.
+// Byte names are of the code page.
 std::optional<QString> build(Root root, const QList<QByteArray>& names);
 std::optional<QString> buildFromNames(Root root, const QStringList& names);
 

@@ -11,6 +11,7 @@
 #include "server/ServerGlobals.h"
 #include "transfers/TransferManager.h"
 
+#include <QFileInfo>
 #include <QPalette>
 
 namespace {
@@ -142,6 +143,13 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
     FileHelpers::MakeFolder(GuardedPath::rootPath(GuardedPath::Root::Download));
     FileHelpers::MakeFolder(seller);
     FileHelpers::MakeFolder(*folder);
+    if (!QFileInfo(*folder).isDir()) {
+        // Nothing could be received: the row ends now instead of waiting for its time-out.
+        ShowStatus(QStringLiteral("Download cancelled: its folder could not be made. User: ") +
+                   userAndListing(record));
+        failDownloadStart(index, isNew);
+        return;
+    }
 
     const bool viewAfter = isNew && view;
     download->setFileExclusions(Reg::GetFileExclusions());

@@ -41,6 +41,17 @@ TEST(GuardedPath, BuildsOnlyStrictlyInsideItsRoot)
         EXPECT_EQ(GuardedPath::build(Root::Download, names), std::nullopt);
 }
 
+TEST(GuardedPath, NamesLongerThanOneFolderEntryAreRefused)
+{
+    ScopedProgramFolder home;
+    // The limit counts the bytes the file system stores: "\xE9" is two of them.
+    EXPECT_NE(GuardedPath::build(Root::Download, {"seller", QByteArray(255, 'x')}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"seller", QByteArray(256, 'x')}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Download, {QByteArray(256, 'x'), "title"}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Saved, {QByteArray(128, '\xE9')}), std::nullopt);
+    EXPECT_NE(GuardedPath::build(Root::Saved, {QByteArray(127, '\xE9')}), std::nullopt);
+}
+
 TEST(GuardedPath, SymbolicLinkOutOfTheRootIsRefused)
 {
     ScopedProgramFolder home;

@@ -6,11 +6,13 @@
 #include "peer/download/FileAllowed.h"
 #include "peer/download/PeerSocket.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace {
 
@@ -314,6 +316,78 @@ TEST_F(DownloadSessionTest, SymbolicLinkInTheFolderIsNotFollowed)
     ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
     EXPECT_EQ(victim.readAll(), QByteArray("keep"));
     EXPECT_FALSE(session->DataMode());
+}
+
+TEST_F(DownloadSessionTest, NameTheDiskCannotHoldIsSkippedAndTheDownloadGoesOn)
+{
+    startDownload();
+    socket->Deliver(header(4, 2, QByteArray(300, 'x')));
+    EXPECT_EQ(socket->sent, QList<QByteArray>{"104"});
+    EXPECT_EQ(session->CurrentFile(), QByteArray(300, 'x') + " (skipped)");
+    EXPECT_EQ(session->SkipCount(), 1);
+    socket->sent.clear();
+
+    socket->Deliver(header(3, 2, "b.txt"));
+    socket->Deliver("abc");
+    session->Timer1_Timer();
+    EXPECT_EQ(socket->sent, (QList<QByteArray>{"105", "102"}));
+    socket->Deliver("203");
+    EXPECT_EQ(session->ReadyToClose(), 3);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.txt")});
+}
+
+TEST_F(DownloadSessionTest, FolderThatCannotBeWrittenEndsTheDownloadAtOnce)
+{
+    settings.LocalPath = folder.filePath(QStringLiteral("gone")) + QLatin1Char('/');
+    startDownload();
+    socket->Deliver(header(4, 1, "photo.jpg"));
+    EXPECT_TRUE(socket->sent.isEmpty());
+    EXPECT_EQ(session->ReadyToClose(), 2);
+    EXPECT_EQ(session->CurrentPhase(), Phase::Ended);
+    EXPECT_EQ(socket->closes, 1);
+}
+
+// Lets no file of this process grow past `bytes`, as a full disk would; a write past it
+// fails instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(DownloadSessionTest, FileThatCannotBeWrittenWholeIsNeverAnsweredAsReceived)
+{
+    // Small files are the ones a buffered write would have reported as whole.
+    for (const QByteArray& content : {QByteArray("0123456789"), QByteArray(70000, 'z')}) {
+        SetUp();
+        startDownload();
+        socket->Deliver(header(content.size(), 2, "a.txt"));
+        {
+            FileSizeLimit full(3);
+            socket->Deliver(content);
+            session->Timer1_Timer();
+        }
+        EXPECT_EQ(socket->sent, QList<QByteArray>{"105"}) << content.size();
+        EXPECT_EQ(session->ReadyToClose(), 2);
+        EXPECT_EQ(socket->closes, 1);
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("a.txt"))));
+    }
 }
 
 TEST_F(DownloadSessionTest, MessagesOutOfTheirPlaceAreIgnored)

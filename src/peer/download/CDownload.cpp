@@ -7,6 +7,7 @@
 #include "peer/protocol/TransferEndStatus.h"
 #include "platform/CodePage.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
@@ -284,12 +285,19 @@ void CDownload::FileHeader(const QByteArray& payload)
         !settings_.LocalPath.isEmpty() &&
         DownloadRules::FileAllowed(header.name, header.length, settings_.FileExclusions,
                                    settings_.MegaByteMax);
-    if (allowed) {
-        if (!OpenLocalFile(header.name))
-            return; // the session waits; the host's time-out ends it
+    const LocalFileOpening opening = allowed ? OpenLocalFile(header.name) : NameRefused;
+    if (opening == FolderUnusable) {
+        // Nothing of the listing can be written: the download ends now rather than after
+        // the host's time-out.
+        CloseConnection();
+        End(EndStatusAborted);
+        return;
+    }
+    if (opening == Opened) {
         if (header.length == 0) {
             // Nothing will follow: the empty file is complete now, answered in one message.
             CloseLocalFile();
+            localFileName_.clear();
             fileProgressBytes_ = 0;
             Send(PeerProtocol::message(Code::FileReceived));
         } else {
@@ -308,35 +316,76 @@ void CDownload::FileHeader(const QByteArray& payload)
     PeerText::PrependEntry(fileList_, currentFile_);
 }
 
-bool CDownload::OpenLocalFile(const QByteArray& name)
+CDownload::LocalFileOpening CDownload::OpenLocalFile(const QByteArray& name)
 {
     // The name is one plain name (FileAllowed); it is opened relative to the folder and
     // never through a symbolic link, so nothing outside the folder can be written.
     const QByteArray folder = QFile::encodeName(folderPath(settings_.LocalPath));
     const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
-        return false;
+        return FolderUnusable;
     const QByteArray localName = QFile::encodeName(CodePage::toUnicode(name));
     const int fd = ::openat(directory, localName.constData(),
                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int openError = errno;
     ::close(directory);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        // A name the disk cannot hold, or a link or folder standing in the file's place,
+        // costs that file only; anything else (no room, no access) stops every file.
+        switch (openError) {
+        case ENAMETOOLONG:
+        case EILSEQ:
+        case EINVAL:
+        case ELOOP:
+        case EISDIR:
+        case ETXTBSY:
+            return NameRefused;
+        default:
+            return FolderUnusable;
+        }
+    }
+    // Unbuffered, so that every write reports whether its bytes reached the file.
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return FolderUnusable;
     }
     file_ = std::move(file);
-    return true;
+    localFileName_ = localName;
+    return Opened;
 }
 
-void CDownload::CloseLocalFile()
+bool CDownload::CloseLocalFile()
 {
-    if (file_)
+    bool whole = true;
+    if (file_) {
+        whole = file_->flush() && file_->error() == QFileDevice::NoError;
         file_->close();
+    }
     file_.reset();
     dataMode_ = false;
+    return whole;
+}
+
+void CDownload::FailLocalFile()
+{
+    // A file that could not be written whole is never answered as received: the short
+    // file goes, and the download ends, since the disk that refused it takes no other.
+    file_.reset();
+    dataMode_ = false;
+    receiveBufferA_.clear();
+    receiveBufferB_.clear();
+    workBuffer_.clear();
+    const QByteArray folder = QFile::encodeName(folderPath(settings_.LocalPath));
+    const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::unlinkat(directory, localFileName_.constData(), 0);
+        ::close(directory);
+    }
+    localFileName_.clear();
+    CloseConnection();
+    End(EndStatusAborted);
 }
 
 void CDownload::Timer1_Timer()
@@ -377,11 +426,17 @@ void CDownload::WriteChunk(const QByteArray& data)
     const QByteArray chunk = data.size() > room ? data.left(room) : data;
     fileProgressBytes_ += chunk.size();
     folderProgressBytes_ += chunk.size();
-    if (!file_ || file_->write(chunk) != chunk.size())
-        return; // a failed write completes nothing; the host's time-out ends the download
+    if (!file_ || file_->write(chunk) != chunk.size()) {
+        FailLocalFile();
+        return;
+    }
     if (fileProgressBytes_ < fileLengthBytes_)
         return;
-    CloseLocalFile();
+    if (!CloseLocalFile()) {
+        FailLocalFile();
+        return;
+    }
+    localFileName_.clear();
     phase_ = Phase::HeaderAwaited;
     fileProgressBytes_ = 0;
     bufferSelector_ = 0;

@@ -123,8 +123,15 @@ private:
     void End(qint16 status);
     void HandleMessage(const QByteArray& data);
     void FileHeader(const QByteArray& payload);
-    bool OpenLocalFile(const QByteArray& name);
-    void CloseLocalFile();
+    enum LocalFileOpening
+    {
+        Opened,
+        NameRefused,    // the file system cannot take this name here: the file is skipped
+        FolderUnusable, // nothing can be written into the folder
+    };
+    LocalFileOpening OpenLocalFile(const QByteArray& name);
+    bool CloseLocalFile();
+    void FailLocalFile();
     void WriteChunk(const QByteArray& data);
     void FailChatSend();
 
@@ -153,4 +160,5 @@ private:
     int bufferSelector_ = 0;
     QByteArray workBuffer_;
     std::unique_ptr<QFile> file_;
+    QByteArray localFileName_;
 };
