@@ -769,14 +769,15 @@ void AdWizard::connectCommands()
     connect(btn_AddPicture, &QPushButton::clicked, this, &AdWizard::AddLocalPictures);
     connect(btn_AddWebPicture, &QPushButton::clicked, this, &AdWizard::AddWebPicture);
     connect(btn_DeletePicture, &QPushButton::clicked, this, &AdWizard::DeletePicture);
-    connect(lst_pictures, &QListWidget::itemClicked, this, &AdWizard::PictureSelected);
+    // The name boxes follow the current entry however it moved: a click, an arrow key, a refill.
+    connect(lst_pictures, &QListWidget::currentRowChanged, this, &AdWizard::PictureSelected);
     connect(tb_picturename, &QLineEdit::textEdited, this, &AdWizard::PictureNameEdited);
     connect(btn_AddLink, &QPushButton::clicked, this, &AdWizard::AddLinkEntry);
     connect(btn_DeleteLink, &QPushButton::clicked, this, &AdWizard::DeleteLink);
-    connect(lst_links, &QListWidget::itemClicked, this, &AdWizard::LinkSelected);
+    connect(lst_links, &QListWidget::currentRowChanged, this, &AdWizard::LinkSelected);
     connect(btn_AddAttachment, &QPushButton::clicked, this, &AdWizard::AddAttachmentFile);
     connect(btn_DeleteAttachment, &QPushButton::clicked, this, &AdWizard::DeleteAttachment);
-    connect(lst_attachments, &QListWidget::itemClicked, this, &AdWizard::AttachmentSelected);
+    connect(lst_attachments, &QListWidget::currentRowChanged, this, &AdWizard::AttachmentSelected);
     connect(tb_attachmentname, &QLineEdit::textEdited, this, &AdWizard::AttachmentNameEdited);
     connect(lst_templates, &QListWidget::currentRowChanged, this, &AdWizard::TemplateSelected);
 
@@ -914,10 +915,11 @@ void AdWizard::AdWizard_Unload()
         fill(form->listActiveAds, form->listInactiveAds);
     if (form->listActiveAds && form->listActiveAds->isVisible())
         form->listActiveAds->setFocus();
-    if (form->listInactiveAds && form->listInactiveAds->rowCount() > 0)
-        form->listInactiveAds->setCurrentCell(0, form->listInactiveAds->currentColumn() < 0
-                                                     ? 0
-                                                     : form->listInactiveAds->currentColumn());
+    // Row 0 is the header: no ad is selected, so the editor the refill emptied stays empty.
+    for (FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
+        if (grid)
+            grid->setRow(0);
+    }
 }
 
 void AdWizard::pullDraft()

@@ -198,3 +198,56 @@ TEST_F(AdWizardPictures, LinksAreListedByNameAndDeletingResetsTheBoxes)
     EXPECT_EQ(wizard->tb_linkname->text(), "");
     EXPECT_EQ(wizard->tb_linkurl->text(), "http://");
 }
+
+TEST_F(AdWizardPictures, NameBoxesFollowArrowKeysInEveryList)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    wizard->show();
+    wizard->pickPictureFiles = [] {
+        return QStringList{kData + "/front.jpg", kData + "/side.gif"};
+    };
+    wizard->AddLocalPictures();
+    for (const char* name : {"one.txt", "two.txt"}) {
+        const QString file = scratch.filePath(QString::fromLatin1(name));
+        TestFiles::write(file, "x");
+        wizard->pickAttachmentFile = [file] { return file; };
+        wizard->AddAttachmentFile();
+    }
+    for (const char* name : {"One", "Two"}) {
+        wizard->tb_linkname->setText(QString::fromLatin1(name));
+        wizard->tb_linkurl->setText("http://example.org/" + QString::fromLatin1(name));
+        wizard->AddLinkEntry();
+    }
+    const struct
+    {
+        QListWidget* list;
+        QLineEdit* nameBox;
+        QString first;
+        QString second;
+    } lists[] = {
+        {wizard->lst_pictures, wizard->tb_picturename, "front.jpg", "side.gif"},
+        {wizard->lst_attachments, wizard->tb_attachmentname, "one.txt", "two.txt"},
+        {wizard->lst_links, wizard->tb_linkname, "One", "Two"},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.list->objectName().toStdString());
+        ASSERT_EQ(c.list->count(), 2);
+        c.list->setFocus();
+        c.list->setCurrentRow(0);
+        EXPECT_EQ(c.nameBox->text(), c.first);
+        QTest::keyClick(c.list, Qt::Key_Down);
+        ASSERT_EQ(c.list->currentRow(), 1);
+        EXPECT_EQ(c.nameBox->text(), c.second);
+        QTest::keyClick(c.list, Qt::Key_Up);
+        EXPECT_EQ(c.nameBox->text(), c.first);
+    }
+
+    // Typing after an arrow-key move names the entry the arrow chose.
+    wizard->lst_attachments->setCurrentRow(0);
+    QTest::keyClick(wizard->lst_attachments, Qt::Key_Down);
+    QTest::keyClicks(wizard->tb_attachmentname, "z");
+    const QList<AdLink>& attachments = wizard->model().Lists.Attachments();
+    EXPECT_EQ(attachments[0].Caption, "one.txt");
+    EXPECT_EQ(attachments[1].Caption, "two.txtz");
+    EXPECT_TRUE(answers.asked().isEmpty());
+}

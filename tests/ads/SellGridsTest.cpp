@@ -3,6 +3,7 @@
 
 #include "ads/SellGrids.h"
 
+#include "ads/AdWizard.h"
 #include "ads/CustomCategories.h"
 #include "foundation/ShowStatus.h"
 #include "mainwindow/GridConventions.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -228,3 +230,27 @@ TEST_F(SellGridsTest, PopupOffersAnUnknownCustomCategoryAndAdoptsIt)
 }
 
 } // namespace
+
+TEST_F(SellGridsTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmpty)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    addListings({listing("Bike", true), listing("Lamp", false), listing("Oven", false)});
+    fill();
+    form->show();
+    clickRow(*form->listInactiveAds, 2);
+    ASSERT_EQ(form->txtAdTitle->text(), "Oven");
+
+    QPointer<AdWizard> wizard = new AdWizard;
+    wizard->show();
+    wizard->CancelWizard();
+    Wait::pumpFor(50);
+    delete wizard.data();
+
+    for (const FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(grid->Row(), 0);
+        EXPECT_TRUE(grid->selectedItems().isEmpty());
+    }
+    EXPECT_TRUE(form->txtAdTitle->text().isEmpty());
+    EXPECT_TRUE(form->txtAdDescription->text().isEmpty());
+}
