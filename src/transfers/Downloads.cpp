@@ -108,6 +108,7 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
             fillNew(record);
         record.Queued = true;
         record.Deadline = 0;
+        record.DueMs = kDueAtOnce;
         downloadsGrid_->SetTextMatrix(record.Row, ColUser, record.User);
         downloadsGrid_->SetTextMatrix(record.Row, ColTitle, record.Title);
         downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Locally Queued"));

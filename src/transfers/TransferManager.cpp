@@ -42,7 +42,7 @@ TransferHooks defaultHooks()
 TransferManager::TransferManager(const QDBusConnection& bus, TransferGrid& downloadsGrid,
                                  TransferGrid& uploadsGrid, QObject* parent)
     : QObject(parent), factory_(bus), downloadsGrid_(&downloadsGrid), uploadsGrid_(&uploadsGrid),
-      hooks_(defaultHooks()), clock_(steadyMs)
+      hooks_(defaultHooks()), clock_(steadyMs), midnightClock_(SecondsSinceMidnight)
 {
     ownTimer_.setInterval(1000);
     connect(&ownTimer_, &QTimer::timeout, this, &TransferManager::MonitorTransfers);
@@ -133,15 +133,17 @@ void TransferManager::CancelAllTransfers()
 
 void TransferManager::setDeadline(TransferRecord& record, int seconds)
 {
-    record.Deadline = ::Deadline(seconds);
+    record.Deadline = DeadlineAt(midnightClock_(), seconds);
     record.DueMs = now() + int64_t(seconds) * 1000;
 }
 
 bool TransferManager::deadlinePassed(const TransferRecord& record) const
 {
+    // Only the monotonic point counts: a `Deadline` that wrapped to 0 at midnight is a time
+    // like any other, not "at once".
     if (record.Deadline == kNoDeadline)
         return false;
-    return record.Deadline == 0 || now() > record.DueMs;
+    return record.DueMs == kDueAtOnce || now() > record.DueMs;
 }
 
 int TransferManager::AddConnectingRow(TransferGrid& grid)

@@ -73,6 +73,9 @@ public:
     TransferHooks& Hooks() { return hooks_; }
     // The monotonic clock in milliseconds that deadlines are compared on (tests move it).
     void SetClock(std::function<int64_t()> clockMs) { clock_ = std::move(clockMs); }
+    // The clock of seconds since midnight that a record's `Deadline` is made from (tests set
+    // it near midnight).
+    void SetMidnightClock(std::function<double()> seconds) { midnightClock_ = std::move(seconds); }
     // The program folder's ads folder that the listener serves (with its trailing "/").
     void SetSharedRoot(const QString& root) { sharedRoot_ = root; }
     QString SharedRoot() const { return sharedRoot_; }
@@ -193,6 +196,7 @@ private:
     TransferGrid* uploadsGrid_;
     TransferHooks hooks_;
     std::function<int64_t()> clock_;
+    std::function<double()> midnightClock_;
     QString sharedRoot_;
 
     TransferTable downloads_;
