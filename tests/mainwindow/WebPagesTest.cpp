@@ -169,4 +169,16 @@ TEST_F(WebPagesTest, ABannerClaimingAHugeImageIsNeverDecoded)
     flash.setMovieData(QStringLiteral("http://banners/bz2.swf"), png);
     EXPECT_TRUE(flash.image().isNull());
     EXPECT_EQ(flash.colour(), flash.palette().color(QPalette::Button));
+
+    // Whole, well-formed pictures that the image library would decode, one side too long.
+    for (const QSize size : {QSize(4097, 2), QSize(2, 4097)}) {
+        QImage wide(size, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer wideBuffer(&bytes);
+        wideBuffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(wide.save(&wideBuffer, "PNG"));
+        flash.setMovieData(QStringLiteral("http://banners/bz3.swf"), bytes);
+        EXPECT_TRUE(flash.image().isNull()) << size.width() << " x " << size.height();
+    }
 }

@@ -259,17 +259,25 @@ TEST_F(SettingsDialogTest, SaveStoresEveryFieldAndQueuesTheProfileOnlyWhenItChan
     EXPECT_TRUE(setting(Literals::SettingPassword).isEmpty());
     EXPECT_TRUE(portTestPassed);
 
+    // Only the chat window's on-top box changed: the profile is sent again all the same.
     SettingsDialog& chat = open();
     chat.chk_ChatWindow->click();
-    chat.txt_Zip->setText(QStringLiteral("k1a 0b1"));
-    leave(chat.txt_Zip, chat.txt_Phone);
-    EXPECT_EQ(chat.txt_Zip->text(), QStringLiteral("K1A 0B1"));
     chat.sld_returns->setValue(3);
     chat.cmd_Save_Click();
     EXPECT_EQ(queuedRequests(), 1);
     EXPECT_EQ(setting(Literals::SettingChatOnTop), QStringLiteral("0"));
-    EXPECT_EQ(setting(Literals::SettingZip), QStringLiteral("K1A 0B1"));
     EXPECT_EQ(setting(Literals::SettingAutomationDownloads), QStringLiteral("3"));
+
+    // A profile box edited: stored as shown (the zip code in upper case) and sent.
+    RequestQueue::ResetRequestQueue();
+    SettingsDialog& zip = open();
+    zip.txt_Zip->setText(QStringLiteral("k1a 0b1"));
+    leave(zip.txt_Zip, zip.txt_Phone);
+    EXPECT_EQ(zip.txt_Zip->text(), QStringLiteral("K1A 0B1"));
+    zip.cmd_Save_Click();
+    EXPECT_EQ(queuedRequests(), 1);
+    EXPECT_EQ(setting(Literals::SettingZip), QStringLiteral("K1A 0B1"));
+    EXPECT_EQ(setting(Literals::SettingChatOnTop), QStringLiteral("0"));
 
     // Cancel stores nothing.
     SettingsDialog& cancelled = open();

@@ -116,13 +116,17 @@ TEST(Recommend, ClipboardMailLinkPopupAndTheBannerGuard)
     EXPECT_EQ(recorder.opened().size(), 2);
     cornerPopup()->hide();
 
-    // A second banner click while the first command still runs is ignored.
-    ShellOpen::setOpener([](const QUrl&) {
-        BannerCommand("btnRecommend", "up");
+    // A second banner click while the first command still runs is ignored: the mail link
+    // is opened once.
+    int opened = 0;
+    ShellOpen::setOpener([&opened](const QUrl&) {
+        if (++opened == 1)
+            BannerCommand("btnRecommend", "up");
         return true;
     });
     BannerCommand("btnRecommend", "up");
     ShellOpen::setOpener(nullptr);
+    EXPECT_EQ(opened, 1);
     cornerPopup()->hide();
     resetShellServices();
     resetOwnAdsServices();

@@ -9,7 +9,9 @@ namespace {
 class ClearFinishedTest : public ::testing::Test
 {
 protected:
-    // A row for each of `states` ("run", "queued", "done") in both grids, with its record.
+    // A row for each of `states` in both grids, with its record as the transfers leave it:
+    // "run" (an object under its key), "local" (waiting for a free place: no object yet),
+    // "remote" (greeted as busy by the seller: ended, to be tried again) and "done".
     void fill(const QStringList& states)
     {
         for (const QString& state : states) {
@@ -19,9 +21,11 @@ protected:
                 record.Direction = direction;
                 record.Row = TransferManager::AddConnectingRow(grid);
                 grid.SetTextMatrix(record.Row, ColTitle, state);
-                record.Key = state == QStringLiteral("done") ? QString() : QStringLiteral("k");
-                record.Finished = state == QStringLiteral("done");
-                record.Queued = state == QStringLiteral("queued");
+                record.Key = state == QStringLiteral("run") ? QStringLiteral("k") : QString();
+                record.Finished =
+                    state == QStringLiteral("done") || state == QStringLiteral("remote");
+                record.Queued =
+                    state == QStringLiteral("local") || state == QStringLiteral("remote");
                 (direction == kDownloadDirection ? manager.DownloadTable() : manager.UploadTable())
                     .Append(record);
             }
@@ -41,20 +45,23 @@ protected:
     TransferManager manager{QDBusConnection(QString()), downloads, uploads};
 };
 
-TEST_F(ClearFinishedTest, KeepsRunningAndQueuedAndRenumbers)
+TEST_F(ClearFinishedTest, KeepsRunningAndQueuedDownloadsAndRenumbers)
 {
     fill({QStringLiteral("done"), QStringLiteral("run"), QStringLiteral("done"),
-          QStringLiteral("queued"), QStringLiteral("done")});
+          QStringLiteral("local"), QStringLiteral("remote"), QStringLiteral("done")});
     manager.ClearFinishedDownloads();
-    EXPECT_EQ(titles(downloads), (QStringList{QStringLiteral("run"), QStringLiteral("queued")}));
-    ASSERT_EQ(manager.DownloadTable().Count(), 2);
-    EXPECT_EQ(manager.DownloadTable().At(0).Row, 1);
-    EXPECT_EQ(manager.DownloadTable().At(1).Row, 2);
+    // Both kinds of waiting download stay, or they would never be tried again.
+    EXPECT_EQ(titles(downloads), (QStringList{QStringLiteral("run"), QStringLiteral("local"),
+                                              QStringLiteral("remote")}));
+    ASSERT_EQ(manager.DownloadTable().Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(manager.DownloadTable().At(i).Row, i + 1);
 
+    // Only a running upload stays: an upload never waits.
     manager.ClearFinishedUploads();
-    EXPECT_EQ(titles(uploads), (QStringList{QStringLiteral("run"), QStringLiteral("queued")}));
-    ASSERT_EQ(manager.UploadTable().Count(), 2);
-    EXPECT_EQ(manager.UploadTable().At(1).Row, 2);
+    EXPECT_EQ(titles(uploads), QStringList{QStringLiteral("run")});
+    ASSERT_EQ(manager.UploadTable().Count(), 1);
+    EXPECT_EQ(manager.UploadTable().At(0).Row, 1);
 }
 
 TEST_F(ClearFinishedTest, LastRowLeavesTheBlankRowAndEmptyGridsStay)
