@@ -54,6 +54,17 @@ int MessageLineCount(const QString& message, double widthRatio)
     return lines + static_cast<int>(std::nearbyint(widthRatio)) + 1;
 }
 
+int EscapeButton(const QStringList& captions)
+{
+    for (int i = 0; i < captions.size(); ++i) {
+        const QString caption = QString(captions.at(i)).remove(QLatin1Char('&')).trimmed();
+        if (caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0 ||
+            caption.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 1;
+}
+
 MsgBoxForm::MsgBoxForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -86,6 +97,9 @@ MsgBoxForm::MsgBoxForm(QWidget* owner)
     btn2->hide();
     btn1 = new QPushButton(this);
     btn1->setObjectName(QStringLiteral("btn1"));
+    // Return answers with the right button, and the box opens with the focus on it.
+    btn1->setDefault(true);
+    btn1->setFocus(Qt::OtherFocusReason);
 
     TimerCountdown = new QTimer(this);
     TimerCountdown->setObjectName(QStringLiteral("TimerCountdown"));
@@ -200,10 +214,13 @@ void MsgBoxForm::keyPressEvent(QKeyEvent* event)
             OpenHelpPage(m_helpPage);
         event->accept();
         return;
-    case Qt::Key_Escape:
-        // The box has no cancel button: Escape does not close it.
+    case Qt::Key_Escape: {
+        const QStringList captions{btn1->text(), btn2->isVisibleTo(this) ? btn2->text() : QString(),
+                                   btn3->isVisibleTo(this) ? btn3->text() : QString()};
+        press(EscapeButton(captions));
         event->accept();
         return;
+    }
     default:
         QDialog::keyPressEvent(event);
     }

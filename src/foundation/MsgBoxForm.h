@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QLabel;
@@ -15,6 +16,10 @@ class QTimer;
 // How many line heights the message needs: the CR LF pairs plus one when there are any,
 // plus the message's width over the label's width rounded half to even, plus one.
 int MessageLineCount(const QString& message, double widthRatio);
+
+// The button Escape presses, given the captions of `btn1`, `btn2` and `btn3` (empty for a
+// hidden one): the first that reads "Cancel" or "No", else 1, the answer of the close box.
+int EscapeButton(const QStringList& captions);
 
 class MsgBoxForm : public QDialog
 {

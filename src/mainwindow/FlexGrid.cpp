@@ -101,6 +101,8 @@ FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidge
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
+    // Tab moves on to the window's next control; the arrows move inside the grid.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(TwipsToPixelsY(240));
     horizontalHeader()->setSectionsClickable(true);
@@ -390,17 +392,17 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_mouseRow = index.isValid() ? index.row() + 1 : -1;
     m_mouseCol = index.isValid() ? index.column() : -1;
+    if (event->button() == Qt::RightButton) {
+        // The right button leaves the current cell and the selection as they are: the
+        // owner's pop-up menu acts on the rows selected before, and opens only over them.
+        emit MouseDown(event->button());
+        return;
+    }
     if (index.isValid() && !event->modifiers().testFlag(Qt::ShiftModifier)) {
         m_row = m_rowSel = m_mouseRow;
         m_col = m_colSel = m_mouseCol;
     }
-    if (event->button() == Qt::RightButton && index.isValid()) {
-        // A right click moves the current cell, as the grid control does, before the
-        // owner's pop-up menu reads it.
-        showSelection();
-    } else {
-        QTableWidget::mousePressEvent(event);
-    }
+    QTableWidget::mousePressEvent(event);
     emit MouseDown(event->button());
     if (event->button() == Qt::LeftButton)
         emit Click();
@@ -425,6 +427,11 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* event)
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        // A second press of another button counts as a press of its own.
+        mousePressEvent(event);
+        return;
+    }
     QTableWidget::mouseDoubleClickEvent(event);
     emit DblClick();
 }

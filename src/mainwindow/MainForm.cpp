@@ -12,6 +12,7 @@
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/Pickers.h"
 #include "mainwindow/ResultRows.h"
+#include "mainwindow/SearchTabOrder.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WebPages.h"
 #include "platform/Questions.h"
@@ -302,6 +303,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     pressTabButton(0);
     TimerTraffic->start();
     LayoutMainWindow();
+    SetSearchTabOrder(*this);
     if (auto& built = mainFormHooks().Built)
         built(*this);
 }

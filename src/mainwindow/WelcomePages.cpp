@@ -219,6 +219,9 @@ SignUpPage::SignUpPage(FlashMovie& movie) : WelcomePage(movie)
     btnTour = button(offer_, "btnTour", QStringLiteral("Take the Tour"));
     btnClose = button(offer_, "btnClose", QStringLiteral("No, Thanks"));
     offerLayout->addLayout(buttonRow({btnTour, btnClose}));
+    // Return presses the button that has the focus, and the offer opens with it on the tour.
+    btnTour->setAutoDefault(true);
+    btnClose->setAutoDefault(true);
     connect(btnTour, &QPushButton::clicked, this,
             [this] { raise(QStringLiteral("btnTour"), QStringLiteral("up")); });
     connect(btnClose, &QPushButton::clicked, this,
@@ -231,9 +234,10 @@ void SignUpPage::frameChanged(int frame)
     lblNote->setText(frame == 70 ? QStringLiteral("Your sign-up did not go through. Please "
                                                   "check the details and try again.")
                                  : QString());
-    if (frame >= 78)
+    if (frame >= 78) {
         stack_->setCurrentWidget(offer_);
-    else if (frame >= 75)
+        btnTour->setFocus(Qt::OtherFocusReason);
+    } else if (frame >= 75)
         stack_->setCurrentWidget(registering_);
     else
         stack_->setCurrentWidget(form_);

@@ -161,14 +161,20 @@ void SearchTab::popUp(QMenu* menu)
 void SearchTab::connectSearchTab()
 {
     MainForm& f = m_form;
-    connect(f.btnSearch, &QPushButton::clicked, this,
-            [this] { SearchCommands::btnSearch_Click(m_form); });
+    // A price box that refuses its value stops the command, also when its access key or a
+    // quick click left the box no time for its check.
+    connect(f.btnSearch, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(&m_form))
+            SearchCommands::btnSearch_Click(m_form);
+    });
     connect(f.txtKeywords, &QLineEdit::returnPressed, this,
             [this] { SearchCommands::btnSearch_Click(m_form); });
     connect(f.btnClearCriteria, &QPushButton::clicked, this,
             [this] { SearchCommands::btnClearCriteria_Click(m_form); });
-    connect(f.btnSaveSearch, &QPushButton::clicked, this,
-            [this] { SearchCommands::btnSaveSearch_Click(m_form); });
+    connect(f.btnSaveSearch, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(&m_form))
+            SearchCommands::btnSaveSearch_Click(m_form);
+    });
     f.btnClearCriteria->setToolTip(QStringLiteral("Clear search criteria fields."));
     f.txtKeywords->setMaxLength(99);
     f.txtUserName->setMaxLength(20);

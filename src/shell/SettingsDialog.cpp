@@ -139,8 +139,16 @@ SettingsDialog::SettingsDialog(QWidget* owner, int mainWindowTab)
     layout->addLayout(buttons);
 
     connect(TabStrip1, &QTabBar::currentChanged, this, [this](int index) { showPage(index); });
-    connect(cmd_Save, &QPushButton::clicked, this, [this] { cmd_Save_Click(); });
-    connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_Cancel_Click(); });
+    // Neither button acts on a value its box refuses, also when the button's access key or a
+    // quick click left the box no time for its check.
+    connect(cmd_Save, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(this))
+            cmd_Save_Click();
+    });
+    connect(cmd_Cancel, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(this))
+            cmd_Cancel_Click();
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this,

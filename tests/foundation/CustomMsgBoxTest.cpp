@@ -169,22 +169,73 @@ TEST_F(CustomMsgBoxTest, CountdownCountsEverySecondDown)
     EXPECT_EQ(form.result(), 1);
 }
 
-TEST_F(CustomMsgBoxTest, F1OpensTheHelpPageAndEscapeDoesNotClose)
+TEST_F(CustomMsgBoxTest, F1OpensTheHelpPage)
 {
     for (const QString& page : {QString("help/offline.html"), QString()}) {
         helpOpened.clear();
-        bool stillShownAfterEscape = false;
+        bool stillShownAfterF1 = false;
         whenBoxShows([&](MsgBoxForm* box) {
             QTest::keyClick(box->btn1, Qt::Key_F1);
-            QTest::keyClick(box, Qt::Key_Escape);
-            stillShownAfterEscape = box->isVisible();
+            stillShownAfterF1 = box->isVisible();
             box->btn2->click();
         });
         EXPECT_EQ(
             CustomMsgBox(nullptr, "Help?", "OK", "More", QString(), QString(), 0, QString(), page),
             2);
-        EXPECT_TRUE(stillShownAfterEscape);
+        EXPECT_TRUE(stillShownAfterF1);
         EXPECT_EQ(helpOpened, page.isEmpty() ? QStringList() : QStringList{page});
+    }
+}
+
+TEST(MsgBoxFormKeys, EscapeTakesCancelOrNoElseTheCloseBoxAnswer)
+{
+    const struct
+    {
+        QStringList captions; // btn1, btn2, btn3
+        int escape;
+    } cases[] = {
+        {{"Okay", "Don't Autostart", ""}, 1}, // the autostart question: no way out but "Okay"
+        {{"OK", "Cancel", ""}, 2},
+        {{"Retry", "&Cancel", ""}, 2},
+        {{"No", "Yes", ""}, 1}, // the chat question
+        {{"Restart", "Later", ""}, 1},
+        {{"OK", "", ""}, 1},
+        {{"Right", "Middle", "No"}, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeButton(c.captions), c.escape) << c.captions.join('|').toStdString();
+}
+
+TEST_F(CustomMsgBoxTest, ReturnAndEscapeAnswerWithTheirButtons)
+{
+    const struct
+    {
+        const char* button2;
+        Qt::Key key;
+        bool fromCheckBox;
+        int result;
+    } cases[] = {
+        {"Don't Autostart", Qt::Key_Return, false, 1}, {"Don't Autostart", Qt::Key_Return, true, 1},
+        {"Don't Autostart", Qt::Key_Escape, false, 1}, {"Cancel", Qt::Key_Escape, true, 2},
+        {"Cancel", Qt::Key_Enter, false, 1},
+    };
+    for (const auto& c : cases) {
+        bool focusOnRightButton = false;
+        whenBoxShows([&](MsgBoxForm* box) {
+            // The box opens with the focus on its default button, not on the check box.
+            focusOnRightButton = box->focusWidget() == box->btn1;
+            if (c.fromCheckBox)
+                box->chkDontShow->setFocus();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, c.key);
+            if (box->isVisible())
+                box->btn3->click(); // the key did nothing: an answer no key gives
+        });
+        EXPECT_EQ(CustomMsgBox(nullptr, "Proceed?", "Okay", c.button2, QString(), QString(), 0,
+                               freshKey()),
+                  c.result)
+            << c.button2 << " " << c.key;
+        EXPECT_TRUE(focusOnRightButton);
+        EXPECT_EQ(shownBox(), nullptr);
     }
 }
 

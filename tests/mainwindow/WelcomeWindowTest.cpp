@@ -15,6 +15,7 @@
 #include "support/FakeMarketServer.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -393,6 +394,21 @@ TEST_F(WelcomeTest, Pictures)
     EXPECT_FALSE(Screenshot::save(*window, QStringLiteral("welcome-tour")).isEmpty());
     window->LoadMovie(0, PortTestMovieAddress());
     EXPECT_FALSE(Screenshot::save(*window, QStringLiteral("welcome-porttest")).isEmpty());
+}
+
+TEST_F(WelcomeTest, TheTourOfferTakesReturn)
+{
+    window->StartSignUp();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    movie().GotoFrame(WelcomeWindow::kFrameTourOffer);
+    ASSERT_TRUE(signUp()->btnTour->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+    welcomeGlobals().WelcomeRunning = false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(welcomeGlobals().WelcomeRunning);
+    EXPECT_NE(window->findChild<TourPage*>(), nullptr);
 }
 
 } // namespace

@@ -322,4 +322,40 @@ TEST_F(SettingsDialogTest, ANewPortTakesTheProgramOfflineAndOnlineOnce)
     EXPECT_EQ(listenerRestarts, 1);
 }
 
+TEST_F(SettingsDialogTest, SaveAndCancelStopWhenTheFocusedBoxRefuses)
+{
+    setSetting(Literals::SettingListenPort, QStringLiteral("12000"));
+    struct Case
+    {
+        const char* press;
+        bool accessKey; // else a quick click: press and release with nothing in between
+    };
+    const Case cases[] = {{"cmd_Save", true}, {"cmd_Save", false}, {"cmd_Cancel", false}};
+    for (const Case& c : cases) {
+        SettingsDialog& d = open(3);
+        d.txt_ListenPort->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.txt_ListenPort->hasFocus(); }));
+        d.txt_ListenPort->setText(QStringLiteral("11999"));
+        Questions::ScriptedAnswers answers({});
+        if (c.accessKey) {
+            QTest::keyClick(d.txt_ListenPort, Qt::Key_S, Qt::AltModifier);
+            QTest::qWait(300); // the button shows itself pressed for a moment, then clicks
+        } else {
+            QTest::mouseClick(d.findChild<QPushButton*>(c.press), Qt::LeftButton);
+        }
+        ASSERT_EQ(answers.asked().size(), 1) << c.press;
+        EXPECT_EQ(answers.asked().first().text,
+                  QStringLiteral("Please enter a numeric value between 12000 and 13000"));
+        EXPECT_TRUE(d.isVisible()) << c.press;
+        EXPECT_TRUE(d.txt_ListenPort->text().isEmpty());
+        EXPECT_TRUE(d.txt_ListenPort->hasFocus());
+        EXPECT_EQ(setting(Literals::SettingListenPort), QStringLiteral("12000")) << c.press;
+    }
+
+    // The emptied box is accepted: the access key saves it.
+    QTest::keyClick(dialog->txt_ListenPort, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(setting(Literals::SettingListenPort), QString());
+}
+
 } // namespace
