@@ -82,10 +82,21 @@ void ChatWindow::buildControls()
     nameControl(btnDisconnect, "Disconnect");
     for (QAction* action : ChatToolBar->actions()) {
         if (QWidget* button = ChatToolBar->widgetForAction(action)) {
-            button->setAccessibleName(action->objectName());
             button->setMouseTracking(true);
             button->installEventFilter(this);
         }
+    }
+    // The "Enabled" button is as wide as the wider of its two captions, so that switching it
+    // never pushes the buttons after it off the toolbar.
+    if (QWidget* button = ChatToolBar->widgetForAction(btnEnabled)) {
+        int widest = 0;
+        for (const bool enabled : {false, true}) {
+            ChatViewState state;
+            state.ChatEnabled = enabled;
+            btnEnabled->setText(state.EnabledButtonCaption());
+            widest = std::max(widest, button->sizeHint().width());
+        }
+        button->setMinimumWidth(widest);
     }
     connect(btnEnabled, &QAction::triggered, this, [this] { session_.ChatEnableClick(); });
     connect(btnSettings, &QAction::triggered, this, [this] {
@@ -224,12 +235,9 @@ void ChatWindow::LayoutChatWindow()
 
 int ChatWindow::ToolbarButtonsWidth() const
 {
-    int width = 0;
-    for (QAction* action : ChatToolBar->actions()) {
-        if (QWidget* button = ChatToolBar->widgetForAction(action))
-            width += button->sizeHint().width();
-    }
-    return width;
+    // The toolbar's own measure: the buttons with the spacing and margins it lays them out
+    // with, below which it folds the last ones into an overflow arrow.
+    return ChatToolBar->sizeHint().width();
 }
 
 void ChatWindow::resizeEvent(QResizeEvent* event)

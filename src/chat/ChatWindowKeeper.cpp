@@ -6,6 +6,7 @@
 #include "foundation/WindowHelpers.h"
 
 #include <QApplication>
+#include <QEvent>
 
 namespace {
 
@@ -19,10 +20,35 @@ constexpr int kTopOffsetTwips = 700;
 
 } // namespace
 
-ChatWindowKeeper::ChatWindowKeeper(ChatSession& session) : session_(session) {}
+// Places the chat window again whenever the window system reports the frame window at a new
+// place. With a window manager a new size (maximising, restoring) is often reported before
+// the new place, so a placement at the resize alone would use the frame's old corner.
+class ChatWindowKeeper::FrameFollower : public QObject
+{
+public:
+    explicit FrameFollower(ChatWindowKeeper& keeper) : keeper_(keeper) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && keeper_.window_)
+            keeper_.PlaceChatWindow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ChatWindowKeeper& keeper_;
+};
+
+ChatWindowKeeper::ChatWindowKeeper(ChatSession& session)
+    : session_(session), follower_(std::make_unique<FrameFollower>(*this))
+{
+}
 
 ChatWindowKeeper::~ChatWindowKeeper()
 {
+    if (followed_)
+        followed_->removeEventFilter(follower_.get());
     delete window_.data();
 }
 
@@ -89,16 +115,7 @@ void ChatWindowKeeper::ReopenChatWindow()
 
     const bool onTop = Reg::GetChatOnTop();
     window_ = new ChatWindow(session_, onTop ? nullptr : frame());
-    if (ChatWindowHeight <= 0) {
-        ChatWindowHeight = kFirstHeightTwips;
-        ChatWindowWidth = window_->ToolbarButtonsWidth() * TwipsPerPixelX() + kButtonsMarginTwips;
-    }
-    window_->resize(std::max(TwipsToPixelsX(ChatWindowWidth), window_->minimumWidth()),
-                    std::max(TwipsToPixelsY(ChatWindowHeight), window_->minimumHeight()));
-    if (onTop)
-        MakeTopmost(window_);
-    window_->show();
-    PlaceChatWindow();
+    followFrame();
 
     state_.ChatEnabled = session_.ChatEnabled();
     session_.SetChatConnected(session_.ChatSessionActive());
@@ -111,6 +128,30 @@ void ChatWindowKeeper::ReopenChatWindow()
         state_.InputSelected = kept.InputSelected;
     }
     Update();
+
+    // Measured once the "Enabled" button carries its caption of this run ("Disabled" is the
+    // wider one), so that no button is pushed off the toolbar.
+    if (ChatWindowHeight <= 0) {
+        ChatWindowHeight = kFirstHeightTwips;
+        ChatWindowWidth = window_->ToolbarButtonsWidth() * TwipsPerPixelX() + kButtonsMarginTwips;
+    }
+    window_->resize(std::max(TwipsToPixelsX(ChatWindowWidth), window_->minimumWidth()),
+                    std::max(TwipsToPixelsY(ChatWindowHeight), window_->minimumHeight()));
+    if (onTop)
+        MakeTopmost(window_);
+    window_->show();
+    PlaceChatWindow();
+}
+
+void ChatWindowKeeper::followFrame()
+{
+    QWidget* owner = frame();
+    if (!owner || owner == followed_.data())
+        return;
+    if (followed_)
+        followed_->removeEventFilter(follower_.get());
+    followed_ = owner;
+    owner->installEventFilter(follower_.get());
 }
 
 QPoint ChatWindowKeeper::PlaceBeside(const QRect& frame, QSize size)

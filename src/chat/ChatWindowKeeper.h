@@ -8,6 +8,7 @@
 
 #include "chat/ChatViewState.h"
 
+#include <memory>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -56,7 +57,11 @@ public:
     static constexpr int MinimumTwips = 3000;
 
 private:
+    class FrameFollower;
+
     ChatHost& host() const;
+    // Keeps the window beside the frame window wherever the frame window goes.
+    void followFrame();
     bool menuChecked() const;
     void setMenuChecked(bool checked);
     void unload();
@@ -65,4 +70,6 @@ private:
     ChatSession& session_;
     ChatViewState state_;
     QPointer<ChatWindow> window_;
+    std::unique_ptr<FrameFollower> follower_;
+    QPointer<QWidget> followed_;
 };

@@ -85,6 +85,40 @@ TEST_F(ChatWindowTest, FirstOpeningSizeAndPlaceBesideTheFrame)
     EXPECT_GE(window()->txtChatInput->y(), window()->txtChatTranscript->geometry().bottom());
 }
 
+// With incoming chats switched off the "Enabled" button reads "Disabled", its wider caption:
+// the first window is still wide enough for all three buttons, none folded into the
+// toolbar's overflow arrow, and so is one opened with "Enabled" and switched afterwards.
+TEST_F(ChatWindowTest, FirstWidthFitsTheButtonsWithEitherCaption)
+{
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "Enabled" : "Disabled");
+        keeper().ChatWindowHeight = 0;
+        keeper().ChatWindowWidth = 0;
+        chat.SetChatEnabled(enabled);
+        keeper().ReopenChatWindow();
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(window()->btnEnabled->text(),
+                  enabled ? QStringLiteral("Enabl&ed") : QStringLiteral("Disabl&ed"));
+        EXPECT_EQ(keeper().ChatWindowWidth,
+                  window()->ToolbarButtonsWidth() * TwipsPerPixelX() + 180);
+        if (enabled)
+            window()->btnEnabled->trigger();
+        Wait::pumpOnce();
+        QToolBar* bar = window()->ChatToolBar;
+        auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        ASSERT_NE(overflow, nullptr);
+        EXPECT_FALSE(overflow->isVisible());
+        for (QAction* button :
+             {window()->btnEnabled, window()->btnSettings, window()->btnDisconnect}) {
+            QWidget* shown = bar->widgetForAction(button);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible()) << button->objectName().toStdString();
+            EXPECT_LE(shown->geometry().right(), bar->width())
+                << button->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(ChatWindowTest, ToggleUnloadsAndReopenKeepsTheTexts)
 {
     keeper().ToggleChatWindow();
