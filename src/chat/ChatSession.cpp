@@ -52,16 +52,21 @@ ChatHost defaultHost(bool& menuChecked)
     h.ShowHint = [](const QString&, const QString&) {};
     h.OpenWebPage = [](const QString& page, bool) { OpenHelpPage(page); };
     h.FlashTaskBarButton = flashTaskBarButton;
-    h.AskToAccept = [](QWidget* owner, const QString& title) {
-        return int(CustomMsgBox(owner, QStringLiteral("Accept the Connection?"),
-                                QStringLiteral("No"), QStringLiteral("Yes"), QString(), title,
-                                kQuestionSeconds));
-    };
+    h.AskToAccept = AskToAcceptChat;
     h.Message = [](const QString& text) { Questions::MsgBox(text, Questions::Buttons::Ok); };
     return h;
 }
 
 } // namespace
+
+int AskToAcceptChat(QWidget* owner, const QString& title)
+{
+    // The title names who asks and about what; a window manager may cut a title short, so
+    // the question's text repeats it above the question.
+    return CustomMsgBox(owner, title + QStringLiteral("\r\nAccept the Connection?"),
+                        QStringLiteral("No"), QStringLiteral("Yes"), QString(), title,
+                        kQuestionSeconds);
+}
 
 ChatSession::ChatSession(TransferManager& transfers, QObject* parent)
     : QObject(parent), manager_(&transfers), transfers_(transfers),

@@ -50,6 +50,10 @@ struct ChatHost
     std::function<void(const QString& text)> Message;
 };
 
+// The question put to the user when a peer asks to chat ("Accept the Connection?", No/Yes,
+// 15 seconds), titled `title`: 2 accepts.
+int AskToAcceptChat(QWidget* owner, const QString& title);
+
 class ChatSession : public QObject
 {
 public:

@@ -70,7 +70,7 @@ qint16 CustomMsgBox(QWidget* pfrm, const QString& Message, const QString& Button
     QString title = Title;
     if (title.isEmpty())
         title = pfrm ? pfrm->windowTitle() : QGuiApplication::applicationDisplayName();
-    form->setWindowTitle(title);
+    form->setTitle(title);
 
     if (Seconds > 0)
         form->startCountdown(Seconds, customMsgBoxGlobals().countdownTickMs);

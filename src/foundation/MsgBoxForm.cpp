@@ -145,12 +145,40 @@ void MsgBoxForm::setMessage(const QString& message, const QString& button1Captio
     btn2->setGeometry(toPixels(kButton2, m_grownBy));
     btn1->setGeometry(toPixels(kButton1, m_grownBy));
     setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight) + m_grownBy);
+    centreOnScreen();
+}
 
+void MsgBoxForm::centreOnScreen()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect centred(QPoint(), size());
         centred.moveCenter(screen->availableGeometry().center());
         move(centred.topLeft());
     }
+}
+
+void MsgBoxForm::setTitle(const QString& title)
+{
+    setWindowTitle(title);
+    // Title bars draw in a bold face; beside the text they hold the icon and up to three
+    // buttons, about a line height each with their margins.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    int needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    const int extra = needed - width();
+    if (extra <= 0)
+        return;
+    // The texts grow to the right; the buttons keep their places at the right edge.
+    for (QWidget* text : {static_cast<QWidget*>(lblMessage), static_cast<QWidget*>(chkDontShow),
+                          static_cast<QWidget*>(lblCountdown)})
+        text->resize(text->width() + extra, text->height());
+    for (QPushButton* button : {btn1, btn2, btn3})
+        button->move(button->x() + extra, button->y());
+    setFixedSize(width() + extra, height());
+    centreOnScreen();
 }
 
 void MsgBoxForm::setExtraButtons(const QString& button2Caption, const QString& button3Caption)

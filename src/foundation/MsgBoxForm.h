@@ -30,6 +30,9 @@ public:
 
     // Shows the message and the first button's caption and fits the window to the message.
     void setMessage(const QString& message, const QString& button1Caption);
+    // Sets the title and widens the box (up to the screen's width) until the window manager
+    // has room for the whole title beside its buttons: it cuts a longer title short.
+    void setTitle(const QString& title);
     // Shows the middle and left buttons with these captions when they are not empty.
     void setExtraButtons(const QString& button2Caption, const QString& button3Caption);
     // Shows the countdown label and starts counting down `seconds`, one tick per
@@ -64,6 +67,7 @@ protected:
 private:
     void press(int result);
     void showCountdown(int secondsLeft);
+    void centreOnScreen();
 
     int m_result = 1;
     int m_seconds = 0;

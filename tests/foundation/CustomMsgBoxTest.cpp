@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -335,4 +336,33 @@ TEST(MsgBoxFormFit, WindowGrowsAndControlsMoveDown)
     EXPECT_FALSE(form.btn2->isVisible());
     EXPECT_FALSE(form.btn3->isVisible());
     EXPECT_GT(form.btn1->x(), form.btn2->x());
+}
+
+// A title longer than the box is wide widens the box (the window manager would cut it): the
+// texts grow and the buttons keep their distance from the right edge. A short title leaves
+// the design width.
+TEST(MsgBoxFormFit, BoxWidensForALongTitle)
+{
+    MsgBoxForm form;
+    form.setMessage("Short message.", "OK");
+    form.setTitle(QStringLiteral("Bazvin"));
+    EXPECT_EQ(form.width(), TwipsToPixelsX(5070));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Bazvin"));
+
+    const QString title(QStringLiteral("A title that names somebody and a listing at length"));
+    const int rightGap = form.width() - form.btn1->geometry().right();
+    const int labelWidth = form.lblMessage->width();
+    form.setTitle(title);
+    QFont bold = form.font();
+    bold.setBold(true);
+    const int extra = form.width() - TwipsToPixelsX(5070);
+    EXPECT_GT(form.width(), QFontMetrics(bold).horizontalAdvance(title));
+    EXPECT_GT(extra, 0);
+    EXPECT_EQ(form.width() - form.btn1->geometry().right(), rightGap);
+    EXPECT_EQ(form.lblMessage->width(), labelWidth + extra);
+    EXPECT_EQ(form.windowTitle(), title);
+
+    // No wider than the screen, however long the title.
+    form.setTitle(QString(2000, QLatin1Char('W')));
+    EXPECT_LE(form.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
 }
