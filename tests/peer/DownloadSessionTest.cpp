@@ -5,14 +5,13 @@
 #include "peer/download/CDownload.h"
 #include "peer/download/FileAllowed.h"
 #include "peer/download/PeerSocket.h"
+#include "support/FileSizeLimit.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <sys/resource.h>
 
 namespace {
 
@@ -346,30 +345,6 @@ TEST_F(DownloadSessionTest, FolderThatCannotBeWrittenEndsTheDownloadAtOnce)
     EXPECT_EQ(session->CurrentPhase(), Phase::Ended);
     EXPECT_EQ(socket->closes, 1);
 }
-
-// Lets no file of this process grow past `bytes`, as a full disk would; a write past it
-// fails instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
 
 TEST_F(DownloadSessionTest, FileThatCannotBeWrittenWholeIsNeverAnsweredAsReceived)
 {
