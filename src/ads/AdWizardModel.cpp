@@ -52,9 +52,17 @@ QString entryNamed(const QString& title)
     return QString();
 }
 
+bool ownAdsEntryExists(const QString& name)
+{
+    const QFileInfo info(ownAdsRoot() + QLatin1Char('/') + name);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
 // Deletes an entry of the own-ads folder: a folder with all its content, a file or a link
 // (never what a link points to). Both deletes refuse anything not strictly inside the folder.
-void deleteOwnAdsEntry(const QString& name)
+void AdWizardModel::DeleteOwnAdsEntry(const QString& name)
 {
     if (!GuardedPath::isAcceptableName(name))
         return;
@@ -65,6 +73,8 @@ void deleteOwnAdsEntry(const QString& name)
     else
         FileHelpers::ShellFileOp(FileHelpers::FO_DELETE, path);
 }
+
+namespace {
 
 QString pageName()
 {
@@ -256,9 +266,13 @@ bool AdWizardModel::CheckTitle()
         if (Questions::MsgBox(question, Questions::Buttons::YesNo, QString(), Questions::Icon::None,
                               Owner) != Questions::Yes)
             return false;
-        deleteOwnAdsEntry(existing);
-        DeleteListing(existing);
-        SaveListings();
+        DeleteEntry(existing);
+        // The listing goes with its folder only: a folder that survived keeps its listing,
+        // and an ad whose title differs in letter case only keeps its own.
+        if (!ownAdsEntryExists(existing)) {
+            DeleteListingsOfFolder(existing);
+            SaveListings();
+        }
         if (ask == 0)
             RequestQueue::QueueRemoveListing(existing);
     }

@@ -11,6 +11,7 @@
 #include "ads/AdWizardSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,11 @@ public:
 
     // The window that owns the questions (none in tests).
     QWidget* Owner = nullptr;
+
+    // Deletes an entry of the own-ads folder by its name on disk (the overwrite question's
+    // Yes). Tests put a delete that fails in its place.
+    static void DeleteOwnAdsEntry(const QString& name);
+    std::function<void(const QString& name)> DeleteEntry = &AdWizardModel::DeleteOwnAdsEntry;
 
     // The wizard's load: the flags and step, empty tables, the seller's defaults, the terms
     // text, the remembered controls and the template list with the default template selected.

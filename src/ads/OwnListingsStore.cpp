@@ -258,8 +258,14 @@ void LoadOwnListings()
         }
     }
 
+    // A folder whose name differs from a record's title in letter case only is that ad's
+    // (a second folder of one title on a file system that tells case apart): not another ad.
+    QSet<QString> recordTitles;
+    for (const OwnListing& listing : g_listings)
+        recordTitles.insert(listing.Title.toCaseFolded());
     for (const QString& entry : entries) {
-        if (claimed.contains(entry) || entry.startsWith(QLatin1Char('.')))
+        if (claimed.contains(entry) || recordTitles.contains(entry.toCaseFolded()) ||
+            entry.startsWith(QLatin1Char('.')))
             continue;
         // A name the code page cannot hold would not survive the next save: its record
         // would never find the folder again.
@@ -302,6 +308,11 @@ void DeleteListing(const QString& title)
     g_listings.removeIf([&title](const OwnListing& listing) {
         return listing.Title.compare(title, Qt::CaseInsensitive) == 0;
     });
+}
+
+void DeleteListingsOfFolder(const QString& name)
+{
+    g_listings.removeIf([&name](const OwnListing& listing) { return listing.Title == name; });
 }
 
 void SetListingActive(bool active, const QString& title)

@@ -23,9 +23,10 @@ QList<OwnListing>& OwnListings();
 
 // Rebuilds the table from "listings.dat" and the ads folder: keeps a record only while its
 // ad folder exists, takes in ad folders that have no record (inactive, empty fields, zero
-// date). Reads lines of 14 items and of the previous version's 13 (no unit). A line that
-// does not read, or whose title cannot name a folder, is left out and kept in
-// "listings.bad"; the lines after it are read all the same.
+// date); a folder named like a record's title but for letter case is not taken in. Reads lines of
+// 14 items and of the previous version's 13 (no unit). A line that does not read, or whose title
+// cannot name a folder, is left out and kept in "listings.bad"; the lines after it are read all the
+// same.
 void LoadOwnListings();
 
 // Writes the whole table to "listings.dat", replacing the file only once every line is
@@ -38,6 +39,11 @@ void BackupListings();
 
 // Removes every listing whose title equals `title`, letter case ignored.
 void DeleteListing(const QString& title);
+
+// Removes the listings of one ad folder: those whose title is `name` exactly (a load gives
+// each record the folder's name as it is on disk). An ad whose title differs in letter case
+// only has a folder of its own and keeps its record.
+void DeleteListingsOfFolder(const QString& name);
 
 // Sets `Active` of the first listing whose title equals `title` exactly.
 void SetListingActive(bool active, const QString& title);

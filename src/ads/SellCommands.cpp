@@ -180,7 +180,7 @@ void DeleteAdFromDisk(MainForm& form)
                                     Questions::Icon::Question, form.window()) == Questions::Yes) {
         // Only the records of this very title go: another ad whose title differs in letter
         // case only keeps its record (its folder is a different one).
-        OwnListings().removeIf([&](const OwnListing& listing) { return listing.Title == title; });
+        DeleteListingsOfFolder(title);
         FileHelpers::DeleteFolderTree(*folder);
         SaveListings();
         ListingEditor::ClearListingEditor(form);

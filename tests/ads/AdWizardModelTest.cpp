@@ -351,20 +351,70 @@ TEST_F(AdWizardModelTest, OverwritingALinkedAdRemovesTheLinkNotItsTarget)
 
 TEST_F(AdWizardModelTest, AnEntryThatSurvivesBothAnswersKeepsTheWizardOnTheListingStep)
 {
-    // A folder that cannot be deleted (its parent is read-only) is asked about twice, and the
-    // new ad does not move into it.
+    // A folder that cannot be deleted is asked about twice, the new ad does not move into it,
+    // and the listing of the folder that stays is kept.
     makeAdFolders({"Bike/photos"});
-    QFile::setPermissions(ownAds() + "/Bike", QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(ownAds() + "/Bike/probe").open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    wizard.Draft.Title = QStringLiteral("Bike");
+    LoadOwnListings();
+    ASSERT_EQ(titles(), QStringList{"Bike"});
+    QStringList deletes;
+    wizard.DeleteEntry = [&deletes](const QString& name) { deletes << name; };
+    wizard.Draft.Title = QStringLiteral("bike");
     Questions::ScriptedAnswers answers({Questions::Yes, Questions::Yes});
     EXPECT_FALSE(wizard.CheckTitle());
     EXPECT_EQ(answers.asked().size(), 2);
+    EXPECT_EQ(deletes, (QStringList{"Bike", "Bike"}));
     EXPECT_EQ(RequestQueue::queueState().PendingRemovals, QStringList{"Bike"})
         << "the server is asked once";
-    QFile::setPermissions(ownAds() + "/Bike",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(titles(), QStringList{"Bike"});
+    EXPECT_TRUE(QDir(ownAds() + "/Bike/photos").exists());
+}
+
+TEST_F(AdWizardModelTest, NoAnswerToTheOverwriteQuestionLosesAListing)
+{
+    // Two ads whose titles differ in letter case only, each with its own folder and details.
+    OwnListing red;
+    red.Title = QStringLiteral("Bike");
+    red.Description = QStringLiteral("red");
+    red.Price = 100;
+    OwnListing blue = red;
+    blue.Title = QStringLiteral("bike");
+    blue.Description = QStringLiteral("blue");
+    blue.Price = 200;
+    const struct
+    {
+        QList<int> answers;
+        bool accepted;
+    } cases[] = {
+        {{Questions::No}, false},
+        {{Questions::Yes, Questions::No}, false},
+        {{Questions::Yes, Questions::Yes}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.size());
+        QDir(ownAds()).removeRecursively();
+        makeAdFolders({"Bike", "bike"});
+        ResetOwnListingsStore();
+        AppendListing(red);
+        AppendListing(blue);
+        ASSERT_TRUE(SaveListings());
+        LoadOwnListings();
+        ASSERT_EQ(titles(), (QStringList{"Bike", "bike"}));
+
+        AdWizardModel overwrite;
+        overwrite.Load();
+        overwrite.Draft.Title = QStringLiteral("BIKE");
+        Questions::ScriptedAnswers answers(c.answers);
+        EXPECT_EQ(overwrite.CheckTitle(), c.accepted);
+
+        // Every ad folder left has its listing with its details, in memory and in the file.
+        LoadOwnListings();
+        QStringList left = QDir(ownAds()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(titles(), left);
+        for (const OwnListing& listing : OwnListings())
+            EXPECT_EQ(listing.Description, listing.Title == "Bike" ? "red" : "blue");
+        EXPECT_EQ(left.size(), 2 - (c.answers.count(Questions::Yes)));
+    }
 }
 
 TEST_F(AdWizardModelTest, SaveAsDefaultStoresTheDetailsAndQueuesTheUserUpdate)

@@ -143,10 +143,9 @@ TEST_F(OwnListingsStore, LoadKeepsWhatItCannotReadAndAdoptsFolders)
     EXPECT_EQ(LastListingsLoad().droppedTitles, QStringList{"Lamp"});
     EXPECT_EQ(LastListingsLoad().refusedTitles, (QStringList{"..", "../../etc"}));
 
-    // The folders without a record come in inactive and empty, "bike" beside "Bike" too.
-    QStringList adopted = titles().mid(3);
-    adopted.sort();
-    EXPECT_EQ(adopted, (QStringList{"Chair", "bike"}));
+    // The folders without a record come in inactive and empty; "bike" beside the record
+    // "Bike" differs in letter case only, so it is no other ad.
+    EXPECT_EQ(titles().mid(3), QStringList{"Chair"});
     for (const OwnListing& listing : OwnListings().mid(3)) {
         EXPECT_FALSE(listing.Active);
         EXPECT_FALSE(listing.Date.isValid());
@@ -174,7 +173,7 @@ TEST_F(OwnListingsStore, LoadKeepsWhatItCannotReadAndAdoptsFolders)
     LoadOwnListings();
     EXPECT_FALSE(LastListingsLoad().previousVersion);
     EXPECT_TRUE(LastListingsLoad().keptAsideLines.isEmpty());
-    EXPECT_EQ(OwnListings().size(), 5);
+    EXPECT_EQ(OwnListings().size(), 4);
     BackupListings();
     EXPECT_EQ(TestFiles::read(dataFile("listings.bak")), saved);
 }
