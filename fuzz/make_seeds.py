@@ -131,6 +131,8 @@ write("own_listings", [
     bytes([0]) + LISTINGS.replace(b",\"each\"\r\n", b"\r\n"),
     bytes([0]) + b"\"Home\",\"\",\"\",\"\",\"\",,\"x\",#FALSE#,5,\"Private\",\"\",\"..\",#TRUE#,\"\"\r\n",
     bytes([1]) + CUSTOM,
+    bytes([1]) + b"1,\"*One\",0\r\n2,\"*Two\"\r\n\"x\",\"*Three\",0\r\n4,\"*Four\",#TRUE#\r\n"
+                 b"5,\"\",0\r\n6,\"*Six\",0,9\r\n7.5,\"*Half\",0\r\n8,\"*Eight\",1\r\n",
 ])
 
 # --- INI files and the registry hive -------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "ads/CustomCategories.h"
 #include "ads/OwnListingsStore.h"
+#include "foundation/DataLineCodec.h"
 #include "foundation/GuardedPath.h"
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
@@ -56,8 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (which & 1) {
         ResetCustomCategories();
-        writeFile(ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile)), bytes);
+        const QString file =
+            ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile));
+        writeFile(file, bytes);
         LoadCustomCategories();
+        // Every entry has a name (only the last, the table's end, has none), and a line left
+        // out, whether it did not parse or its items are not an identifier, a name and a
+        // parent, has the file kept aside before a save could replace it.
+        const QList<CategoryEntry>& table = CustomCategories();
+        FUZZ_CHECK(!table.isEmpty() && table.last().Name.isEmpty());
+        for (qsizetype i = 0; i + 1 < table.size(); ++i)
+            FUZZ_CHECK(!table[i].Name.isEmpty());
+        if (table.size() - 1 < DataLineCodec::parseLines(bytes).size())
+            FUZZ_CHECK(QFile::exists(file + QStringLiteral(".bad")));
         const QList<QByteArray> loaded = categoryLines();
         FUZZ_CHECK(SaveCustomCategories());
         ResetCustomCategories();

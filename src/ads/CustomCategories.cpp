@@ -1,7 +1,9 @@
 #include "ads/CustomCategories.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/DataLineCodec.h"
 #include "foundation/Literals.h"
+#include "foundation/RecordFile.h"
 #include "foundation/TextUtils.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
@@ -26,13 +28,13 @@ const QList<CategoryEntry>& tableOf(const QString& name)
     return IsCustomCategory(name) ? g_custom : referenceTables().ServerCategories;
 }
 
-// The first entry of the name's table with that name (and, unless `anyParent`, that parent),
-// up to the table's empty-name entry.
+// The first entry of the name's table with that name (and, unless `anyParent`, that parent).
+// The whole table is searched: an entry without a name is no end, only the last one is.
 const CategoryEntry* findCategory(const QString& name, bool anyParent, int32_t parent)
 {
+    if (name.isEmpty())
+        return nullptr;
     for (const CategoryEntry& entry : tableOf(name)) {
-        if (entry.Name.isEmpty())
-            break;
         if (entry.Name == name && (anyParent || entry.ParentID == parent))
             return &entry;
     }
@@ -112,6 +114,9 @@ void AddCustomCategoryPath(int levels, const QString& name1, const QString& name
     const QString names[3] = {name1, name2, name3};
     int32_t parent = 0;
     for (int level = 0; level < qBound(1, levels, 3); ++level) {
+        // No category is stored without a name: a path ends at its first empty level.
+        if (names[level].isEmpty())
+            break;
         const CategoryEntry* found = findCategory(names[level], level == 0, parent);
         parent = found ? found->ID : appendCategory(names[level], parent);
     }
@@ -125,30 +130,42 @@ QByteArray CustomCategoryLine(const CategoryEntry& entry)
                                       Field::fromInteger(entry.ParentID)});
 }
 
+namespace {
+
+// An identifier as the file holds it: a whole number written plainly, within 32 bits.
+std::optional<int32_t> identifierItem(const Field& field)
+{
+    if (field.kind != Field::Kind::Number)
+        return std::nullopt;
+    const auto value = field.toInteger();
+    if (!value || double(*value) != field.number || *value < std::numeric_limits<int32_t>::min() ||
+        *value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(*value);
+}
+
+} // namespace
+
 std::optional<CategoryEntry> CustomCategoryFromItems(const QList<Field>& items)
 {
-    if (items.size() != 3)
+    if (items.size() != 3 || items[1].kind != Field::Kind::Text)
         return std::nullopt;
-    const auto id = items[0].toInteger();
+    const auto id = identifierItem(items[0]);
     const QString name = CodePage::toUnicode(items[1].toText());
-    const auto parent = items[2].toInteger();
-    constexpr qint64 low = std::numeric_limits<int32_t>::min();
-    constexpr qint64 high = std::numeric_limits<int32_t>::max();
-    if (!id || !parent || *id < low || *id > high || *parent < low || *parent > high ||
-        name.isEmpty())
+    const auto parent = identifierItem(items[2]);
+    if (!id || !parent || name.isEmpty())
         return std::nullopt;
-    return CategoryEntry{static_cast<int32_t>(*id), name, static_cast<int32_t>(*parent)};
+    return CategoryEntry{*id, name, *parent};
 }
 
 bool SaveCustomCategories()
 {
     QList<QByteArray> lines;
     for (const CategoryEntry& entry : g_custom) {
-        if (entry.Name.isEmpty())
-            break;
-        lines << CustomCategoryLine(entry);
+        if (!entry.Name.isEmpty())
+            lines << CustomCategoryLine(entry);
     }
-    if (!DataLineCodec::writeFile(categoriesFile(), lines))
+    if (!DataFileReports::SaveLines(categoriesFile(), lines))
         return false;
     if (g_hooks.RefillCategoryPickers)
         g_hooks.RefillCategoryPickers();
@@ -158,11 +175,13 @@ bool SaveCustomCategories()
 void LoadCustomCategories()
 {
     g_custom = {CategoryEntry{}};
-    const DataLineCodec::ReadResult read = DataLineCodec::readFile(categoriesFile());
-    for (const DataLineCodec::Line& line : read.lines) {
-        if (const auto entry = CustomCategoryFromItems(line.fields))
-            g_custom.insert(g_custom.size() - 1, *entry);
-    }
+    const RecordFileContents<CategoryEntry> contents = ReadRecordFile<CategoryEntry>(
+        categoriesFile(), QStringLiteral("a custom category (identifier, name, parent)"),
+        CustomCategoryFromItems);
+    for (const CategoryEntry& entry : contents.records)
+        g_custom.insert(g_custom.size() - 1, entry);
+    DataFileReports::ReportDamage(RecordFileReport(
+        contents.problems, QStringLiteral("loading custom categories"), contents.keptCopy));
 }
 
 std::array<bool, 3> MissingCustomLevels(const QString& cat1, const QString& cat2,

@@ -1,5 +1,6 @@
 #include "ads/OwnListingsStore.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/GuardedPath.h"
 #include "foundation/ShowStatus.h"
@@ -124,7 +125,8 @@ std::optional<QString> entryForTitle(const QString& title, const QStringList& en
 void refuseTitle(const QString& title)
 {
     g_lastLoad.refusedTitles << title;
-    ShowStatus(QStringLiteral("Listing left out: \"%1\" cannot name an ad folder.").arg(title));
+    DataFileReports::ReportDamage(
+        QStringLiteral("Listing left out: \"%1\" cannot name an ad folder.").arg(title));
 }
 
 } // namespace
@@ -201,6 +203,10 @@ std::optional<OwnListing> ListingFromItems(const QList<Field>& items)
 
 void LoadOwnListings()
 {
+    // After a failed save the table holds edits the file lacks: it is saved again, and while
+    // that fails too the table stays as it is rather than be read back from the old file.
+    if (DataFileReports::IsUnsaved(listingsFile()) && !SaveListings())
+        return;
     const QString root = GuardedPath::rootPath(GuardedPath::Root::OwnAds);
     FileHelpers::MakeFolder(QFileInfo(root).path());
     FileHelpers::MakeFolder(root);
@@ -253,8 +259,8 @@ void LoadOwnListings()
         }
         if (!aside.isEmpty()) {
             keepAside(aside);
-            ShowStatus(QStringLiteral("Some listings could not be read; their lines are kept in "
-                                      "listings.bad."));
+            DataFileReports::ReportDamage(QStringLiteral(
+                "Some listings could not be read; their lines are kept in listings.bad."));
         }
     }
 
@@ -287,7 +293,7 @@ bool SaveListings()
     lines.reserve(g_listings.size());
     for (const OwnListing& listing : g_listings)
         lines << ListingLine(listing);
-    return DataLineCodec::writeFile(listingsFile(), lines);
+    return DataFileReports::SaveLines(listingsFile(), lines);
 }
 
 void BackupListings()

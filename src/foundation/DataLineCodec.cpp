@@ -370,9 +370,9 @@ ReadResult readFile(const QString& path)
     return result;
 }
 
-bool writeFile(const QString& path, const QList<QByteArray>& lines)
+bool writeFile(const QString& path, const QList<QByteArray>& lines, AtomicFile::Failure* failure)
 {
-    return AtomicFile::write(path, lines.join());
+    return AtomicFile::write(path, lines.join(), AtomicFile::Access::Shared, failure);
 }
 
 } // namespace DataLineCodec

@@ -10,6 +10,8 @@
 //   empty    nothing between two commas
 // A line that does not parse is reported and skipped; the lines after it are still read.
 
+#include "platform/AtomicFile.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
@@ -88,7 +90,8 @@ ReadResult readFile(const QString& path);
 QString keepCopyOf(const QString& path);
 
 // Writes the lines (each from encodeLine) as the whole file, replacing it only once every
-// byte is written.
-bool writeFile(const QString& path, const QList<QByteArray>& lines);
+// byte is written; false with the reason in `failure` (when given) otherwise.
+bool writeFile(const QString& path, const QList<QByteArray>& lines,
+               AtomicFile::Failure* failure = nullptr);
 
 } // namespace DataLineCodec

@@ -9,16 +9,14 @@ namespace {
 
 constexpr int kTwipsPerCharacter = 90;
 
-// Appends the entries whose parent is `parentId`, up to the table's terminating entry and
-// at most kMaxCategoryEntries of them.
+// Appends the entries whose parent is `parentId`, looking at the first kMaxCategoryEntries of
+// the table; an entry without a name is skipped, not taken for the table's end.
 void appendCategories(QComboBox& picker, const QList<CategoryEntry>& table, int parentId)
 {
     const int end = std::min<int>(table.size(), Pickers::kMaxCategoryEntries);
     for (int i = 0; i < end; ++i) {
         const CategoryEntry& entry = table.at(i);
-        if (entry.Name.isEmpty())
-            break;
-        if (entry.ParentID == parentId)
+        if (!entry.Name.isEmpty() && entry.ParentID == parentId)
             picker.addItem(entry.Name, entry.ID);
     }
 }

@@ -1,5 +1,6 @@
 #include "search/AdCommands.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/DataLineCodec.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/ShowStatus.h"
@@ -181,8 +182,8 @@ bool LoadSavedAds(FlexGrid& grid)
         grid.RemoveItem(1);
     grid.setRow(grid.Rows() - 1);
     if (!contents.problems.isEmpty())
-        ShowStatus(RecordFileReport(contents.problems, QStringLiteral("loading saved ads"),
-                                    contents.keptCopy));
+        DataFileReports::ReportDamage(RecordFileReport(
+            contents.problems, QStringLiteral("loading saved ads"), contents.keptCopy));
     return true;
 }
 
@@ -194,7 +195,7 @@ bool SaveSavedAds(const FlexGrid& grid)
         for (int row = 1; row < grid.Rows(); ++row)
             lines.append(SavedAdsFile::EncodeLine(ResultRows::RowOfGrid(grid, row)));
     }
-    return DataLineCodec::writeFile(SavedAdsFilePath(), lines);
+    return DataFileReports::SaveLines(SavedAdsFilePath(), lines);
 }
 
 void ClearDownloadFolder()

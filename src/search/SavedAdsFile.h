@@ -4,8 +4,8 @@
 // (title, description, user, price, three categories, seller type, city, state, country,
 // negotiable, date) as quoted texts.
 
+#include "foundation/RecordFile.h"
 #include "mainwindow/TransferServices.h"
-#include "search/RecordFile.h"
 
 #include <QByteArray>
 #include <QList>

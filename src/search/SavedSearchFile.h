@@ -5,7 +5,7 @@
 // city, state, country, seller type, the automation flag). The grid shows MaxPrice before
 // MinPrice; the file holds MinPrice first.
 
-#include "search/RecordFile.h"
+#include "foundation/RecordFile.h"
 #include "server/SearchCriteria.h"
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "search/SavedSearches.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/DataLineCodec.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
@@ -83,8 +84,8 @@ bool LoadSearchHistory(FlexGrid& grid, const QIcon& flagPicture)
     DrawFlagPictures(grid, flagPicture);
     grid.setRow(grid.Rows() - 1);
     if (!contents.problems.isEmpty())
-        ShowStatus(RecordFileReport(contents.problems, QStringLiteral("loading search history"),
-                                    contents.keptCopy));
+        DataFileReports::ReportDamage(RecordFileReport(
+            contents.problems, QStringLiteral("loading search history"), contents.keptCopy));
     return true;
 }
 
@@ -103,7 +104,7 @@ bool SaveSearchHistory(const FlexGrid& grid)
             search.SearchDate = QDateTime::currentDateTime();
         lines.append(SavedSearchFile::EncodeLine(search));
     }
-    return DataLineCodec::writeFile(FilePath(), lines);
+    return DataFileReports::SaveLines(FilePath(), lines);
 }
 
 void RunSavedSearch(MainForm& f)

@@ -1,8 +1,8 @@
 #include "server/ReferenceFiles.h"
 
 #include "foundation/CustomMsgBox.h"
+#include "foundation/DataFileReports.h"
 #include "foundation/Reg.h"
-#include "foundation/ShowStatus.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
@@ -32,16 +32,18 @@ QString backupName(const QString& name)
 void reportSkippedLines(const QString& name, const QList<int>& lines)
 {
     if (lines.size() == 1) {
-        ShowStatus(QStringLiteral("Skipped line %1 of the reference file %2: it could not be read.")
-                       .arg(lines.first())
-                       .arg(name));
+        DataFileReports::ReportDamage(
+            QStringLiteral("Skipped line %1 of the reference file %2: it could not be read.")
+                .arg(lines.first())
+                .arg(name));
         return;
     }
-    ShowStatus(QStringLiteral("Skipped %1 lines of the reference file %2, the first at line %3: "
-                              "they could not be read.")
-                   .arg(lines.size())
-                   .arg(name)
-                   .arg(lines.first()));
+    DataFileReports::ReportDamage(
+        QStringLiteral("Skipped %1 lines of the reference file %2, the first at line %3: "
+                       "they could not be read.")
+            .arg(lines.size())
+            .arg(name)
+            .arg(lines.first()));
 }
 
 // Reads `name` into `table` (emptied first, one empty element at the end). A line that

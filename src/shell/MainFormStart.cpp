@@ -1,5 +1,6 @@
 #include "shell/MainFormStart.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/RegistryEntries.h"
@@ -215,12 +216,16 @@ void MainFormActivate(MainForm& form, MDIForm1& frame)
     {
         ~Clear() { g_state.Activating = false; }
     } clear;
+    // The steps end with status texts of their own: what the files read on the way
+    // reported is shown after them, not replaced by them.
+    DataFileReports::HoldDamageReports();
     try {
         activationSteps(form, frame);
     } catch (...) {
         // The rest of the activation does not run: nothing is saved at close and the
         // Search button stays disabled.
     }
+    DataFileReports::ShowHeldDamageReports();
 }
 
 void MainFormClose(MainForm& form)
@@ -238,6 +243,8 @@ void MainFormClose(MainForm& form)
         if (g_neighbours.SaveSavedData)
             g_neighbours.SaveSavedData(form);
     }
+    // No status bar outlives the close: a file the session's changes did not reach is named.
+    DataFileReports::TellUnsavedFilesAtExit();
     Reg::SaveChatWindowShown(form.menuWindowChat->isChecked());
     Reg::SaveChatAccepted(transferServices().ChatEnabled());
     ignoringErrors([] {

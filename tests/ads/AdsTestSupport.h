@@ -7,6 +7,7 @@
 #include "ads/OwnListingsStore.h"
 #include "ads/TemplateMerge.h"
 #include "ads/ViewingPages.h"
+#include "foundation/DataFileReports.h"
 #include "foundation/GuardedPath.h"
 #include "foundation/ScopedXdgHome.h"
 #include "foundation/ShowStatus.h"
@@ -36,6 +37,7 @@ protected:
         ClearLinks();
         ClearAttachments();
         ClearStatusPanelTexts();
+        DataFileReports::Reset();
     }
 
     // Creates the ad folder of each name below user/my_ads/.

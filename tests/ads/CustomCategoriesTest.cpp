@@ -151,3 +151,51 @@ TEST_F(CustomCategoriesTest, LoadSkipsBadLinesAndKeepsTheRest)
     EXPECT_TRUE(TestFiles::read(categoriesFile()).isEmpty());
     EXPECT_TRUE(QFile::exists(categoriesFile()));
 }
+
+TEST_F(CustomCategoriesTest, AnEmptyLevelStoresNoEntryAndLaterAdoptionsAreFoundAndSaved)
+{
+    AddCustomCategoryPath(3, "*A", "", "*C");
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_EQ(entries()[0].Name, "*A");
+    AddCustomCategoryPath(1, "*Z");
+    EXPECT_TRUE(CategoryPathExists(1, "*Z"));
+    AddCustomCategoryPath(1, "*Z");
+    EXPECT_EQ(entries().size(), 2) << "found, so not added twice";
+    CustomCategories() = {{}};
+    LoadCustomCategories();
+    ASSERT_EQ(entries().size(), 2);
+    EXPECT_EQ(entries()[1].Name, "*Z");
+
+    // An entry without a name inside the table (as an older program could leave) is no end:
+    // the entries behind it are found and saved.
+    CustomCategories() = {{10, "*A", 0}, {}, {11, "*Z", 0}, {12, "*Y", 11}, {}};
+    EXPECT_TRUE(CategoryPathExists(2, "*Z", "*Y"));
+    ASSERT_TRUE(SaveCustomCategories());
+    EXPECT_EQ(TestFiles::read(categoriesFile()), "10,\"*A\",0\r\n11,\"*Z\",0\r\n12,\"*Y\",11\r\n");
+}
+
+TEST_F(CustomCategoriesTest, LinesOfTheWrongCountOrKindAreKeptAsideAndReported)
+{
+    // Every line parses; some do not hold an identifier, a name and a parent.
+    const QByteArray file = "1,\"*One\",0\r\n"
+                            "2,\"*Two\"\r\n"
+                            "\"x\",\"*Three\",0\r\n"
+                            "4,\"*Four\",#TRUE#\r\n"
+                            "5,\"\",0\r\n"
+                            "6,\"*Six\",0,9\r\n"
+                            "7,\"*Seven\",1\r\n";
+    TestFiles::write(categoriesFile(), file);
+    LoadCustomCategories();
+    ASSERT_EQ(entries().size(), 2);
+    EXPECT_EQ(entries()[0].Name, "*One");
+    EXPECT_EQ(entries()[1].Name, "*Seven");
+    EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
+    const QString report = StatusPanelText(1);
+    EXPECT_TRUE(report.startsWith("Line 2: not a custom category")) << report.toStdString();
+    EXPECT_TRUE(report.contains("(and 4 more lines) loading custom categories."));
+    EXPECT_TRUE(report.contains(".bad"));
+
+    // The next save writes what loaded; the copy keeps the lines left out.
+    ASSERT_TRUE(SaveCustomCategories());
+    EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
+}

@@ -1,7 +1,9 @@
 #include "AdsTestSupport.h"
+#include "foundation/DataFileReports.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -42,6 +44,27 @@ QString dataFile(const char* name)
 class OwnListingsStore : public AdsTest
 {
 };
+
+QStringList g_logged;
+
+void keepUserDataMessage(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("bazvin.userdata"))
+        g_logged << text;
+}
+
+// The writer as the system treats a user without root's rights: a folder without write
+// permission takes no new file.
+bool refuseReadOnlyFolder(const QString& path, const QList<QByteArray>& lines,
+                          AtomicFile::Failure* failure)
+{
+    if (!QFileInfo(QFileInfo(path).path()).permissions().testFlag(QFile::WriteOwner)) {
+        failure->code = QFileDevice::PermissionsError;
+        failure->text = QStringLiteral("Permission denied");
+        return false;
+    }
+    return DataLineCodec::writeFile(path, lines, failure);
+}
 
 } // namespace
 
@@ -250,4 +273,59 @@ TEST_F(OwnListingsStore, DeleteIgnoresCaseAndActivationMatchesExactly)
     EXPECT_EQ(titles(), QStringList{"Lamp"});
     DeleteListing(QStringLiteral("Nothing"));
     EXPECT_EQ(titles(), QStringList{"Lamp"});
+}
+
+TEST_F(OwnListingsStore, AFailedSaveIsReportedKeptInMemoryAndTriedAgain)
+{
+    makeAdFolders({"Bike", "Lamp"});
+    const QString file = dataFile("listings.dat");
+    OwnListing lamp = bike();
+    lamp.Title = QStringLiteral("Lamp");
+    lamp.Description = QStringLiteral("Brass desk lamp");
+    const auto previousHandler = qInstallMessageHandler(keepUserDataMessage);
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "a read-only folder" : "a folder in the file's place");
+        QFile::remove(file);
+        ResetOwnListingsStore();
+        DataFileReports::Reset();
+        g_logged.clear();
+        AppendListing(bike());
+        ASSERT_TRUE(SaveListings());
+
+        if (readOnlyFolder) {
+            DataFileReports::SetWriterForTests(refuseReadOnlyFolder);
+            QFile::setPermissions(ProgramFolder::path(), QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            QFile::remove(file);
+            ASSERT_TRUE(QDir().mkdir(file));
+        }
+        AppendListing(lamp);
+        EXPECT_FALSE(SaveListings());
+        EXPECT_TRUE(StatusPanelText(1).startsWith("Unable to save " + file))
+            << StatusPanelText(1).toStdString();
+        ASSERT_EQ(g_logged.size(), 1);
+        EXPECT_TRUE(g_logged[0].contains(file));
+        EXPECT_EQ(DataFileReports::UnsavedFiles(), QStringList{file});
+
+        // A reload (each activation of the main window) keeps the edits the file lacks.
+        LoadOwnListings();
+        ASSERT_EQ(titles(), (QStringList{"Bike", "Lamp"}));
+        EXPECT_EQ(OwnListings()[1].Description, "Brass desk lamp");
+
+        // Once the file can be written, the next save (here the reload's) writes it.
+        if (readOnlyFolder) {
+            QFile::setPermissions(ProgramFolder::path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            DataFileReports::SetWriterForTests({});
+        } else {
+            ASSERT_TRUE(QDir().rmdir(file));
+        }
+        LoadOwnListings();
+        EXPECT_TRUE(DataFileReports::UnsavedFiles().isEmpty());
+        ResetOwnListingsStore();
+        LoadOwnListings();
+        ASSERT_EQ(titles(), (QStringList{"Bike", "Lamp"}));
+        EXPECT_EQ(OwnListings()[1].Description, "Brass desk lamp");
+    }
+    qInstallMessageHandler(previousHandler);
 }

@@ -45,6 +45,21 @@ TEST_F(AdCommandsTest, SavingTwoRowsOfOneAdKeepsTheSavedCopyOfTheFirst)
     EXPECT_TRUE(form->listDownloaded->TextMatrix(1, 0).trimmed().isEmpty());
 }
 
+TEST_F(AdCommandsTest, SavingAnAdKeepsAnotherSellersSavedAdOfTheSameTitle)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    ResultRows::AppendResultRow(*form->listSavedAds,
+                                adRow(QStringLiteral("Bike"), QStringLiteral("anna")));
+    download(QStringLiteral("Bike"), QStringLiteral("bob"));
+    form->listDownloaded->setRow(1);
+    tab->menuSaveDownloadedAd->trigger();
+    EXPECT_TRUE(exists(programPath("saved/anna/Bike/index.html")));
+    EXPECT_TRUE(exists(programPath("saved/bob/Bike/index.html")));
+    ASSERT_EQ(form->listSavedAds->Rows(), 3);
+    EXPECT_EQ(form->listSavedAds->TextMatrix(1, 2), QStringLiteral("anna"));
+    EXPECT_EQ(form->listSavedAds->TextMatrix(2, 2), QStringLiteral("bob"));
+}
+
 TEST_F(AdCommandsTest, SavingAgainReplacesTheSavedFolderAndRow)
 {
     makeAdFolder(QStringLiteral("saved/anna/Bike"));
@@ -185,6 +200,43 @@ TEST_F(AdCommandsTest, ABadSavedAdsLineIsReportedAndTheRestLoads)
     EXPECT_TRUE(StatusPanelText(1).contains(QStringLiteral("loading saved ads")));
     EXPECT_TRUE(exists(programPath("sa.dat")));
     EXPECT_TRUE(exists(programPath("sa.dat.bad")));
+}
+
+TEST_F(AdCommandsTest, DeletingOneOfASellersTwoSavedAdsKeepsTheOther)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    makeAdFolder(QStringLiteral("saved/anna/Lamp"));
+    for (const QString& title : {QStringLiteral("Bike"), QStringLiteral("Lamp")})
+        ResultRows::AppendResultRow(*form->listSavedAds, adRow(title, QStringLiteral("anna")));
+    Questions::ScriptedAnswers answers({Questions::Yes, Questions::Yes});
+    form->listSavedAds->setRow(1);
+    AdCommands::DeleteSavedAd(*form);
+    EXPECT_FALSE(exists(programPath("saved/anna/Bike")));
+    EXPECT_TRUE(exists(programPath("saved/anna/Lamp/index.html")));
+    ASSERT_EQ(form->listSavedAds->Rows(), 2);
+    EXPECT_EQ(form->listSavedAds->TextMatrix(1, 0), QStringLiteral("Lamp"));
+
+    // The last of the seller's ads takes the seller's folder with it.
+    form->listSavedAds->setRow(1);
+    AdCommands::DeleteSavedAd(*form);
+    EXPECT_FALSE(exists(programPath("saved/anna")));
+    EXPECT_TRUE(exists(programPath("saved")));
+}
+
+TEST_F(AdCommandsTest, AFailedSaveOfTheSavedAdsIsReportedAndTriedAgain)
+{
+    makeAdFolder(QStringLiteral("saved/anna/Bike"));
+    ResultRows::AppendResultRow(*form->listSavedAds,
+                                adRow(QStringLiteral("Bike"), QStringLiteral("anna")));
+    const QString file = programPath("sa.dat");
+    ASSERT_TRUE(QDir().mkdir(file)); // a folder in the file's place
+    EXPECT_FALSE(AdCommands::SaveSavedAds(*form->listSavedAds));
+    EXPECT_TRUE(StatusPanelText(1).startsWith("Unable to save " + file));
+    EXPECT_EQ(DataFileReports::UnsavedFiles(), QStringList{file});
+    ASSERT_TRUE(QDir().rmdir(file));
+    EXPECT_TRUE(AdCommands::SaveSavedAds(*form->listSavedAds));
+    EXPECT_TRUE(DataFileReports::UnsavedFiles().isEmpty());
+    EXPECT_EQ(SavedAdsFile::Read(file).records.size(), 1);
 }
 
 TEST_F(AdCommandsTest, SavedAdCommandsViewAndSearchAgain)

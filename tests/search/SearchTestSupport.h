@@ -3,6 +3,7 @@
 // The search tests' fixture: a main window with its search side attached, fresh program
 // state and folders, downloads and chats recorded instead of started.
 
+#include "foundation/DataFileReports.h"
 #include "foundation/ScopedXdgHome.h"
 #include "foundation/ShowStatus.h"
 #include "mainwindow/FlexGrid.h"
@@ -79,6 +80,7 @@ protected:
         resetSearchState();
         resetReferenceTables();
         ClearStatusPanelTexts();
+        DataFileReports::Reset();
     }
 
     // A file or folder path in the program folder.

@@ -2,8 +2,11 @@
 
 #include "ads/OwnAdsInstall.h"
 #include "foundation/Credentials.h"
+#include "foundation/DataFileReports.h"
+#include "foundation/GuardedPath.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
@@ -96,6 +99,8 @@ struct MainFormStartTest : ::testing::Test
         resetOwnAdsServices();
         resetTransferServices();
         mainFormNeighbours() = {};
+        DataFileReports::Reset();
+        SetStatusPanelWriter({});
     }
 
     MainForm* start()
@@ -279,4 +284,41 @@ TEST_F(MainFormStartTest, ClosingInsideTheHiddenWaitStopsTheStart)
     EXPECT_FALSE(mainFormState().ZoneValuesSet);
     EXPECT_EQ(listenerRestarts, 0);
     EXPECT_FALSE(serverGlobals().WorkingOnline);
+}
+
+TEST_F(MainFormStartTest, DataFileTroubleIsShownAfterTheStartsTextsAndNamedAtExit)
+{
+    WebServerAddress::use(web.port());
+    Reg::SaveCredentials("buyer", "secret12", "b@example.org");
+    QDir().mkpath(GuardedPath::rootPath(GuardedPath::Root::OwnAds) + "/Bike");
+    TestFiles::write(ProgramFolder::file("listings.dat"), "\"cut\r\n");
+    TestFiles::write(ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile)),
+                     "1,\"*One\"\r\n");
+    QStringList shown;
+    SetStatusPanelWriter([&shown](int panel, const QString& text) {
+        if (panel == 1)
+            shown << text;
+    });
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    ASSERT_NE(start(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+
+    // Both reports come in one status text after the start's own, which clears the bar.
+    const qsizetype cleared = shown.indexOf(QString());
+    ASSERT_GE(cleared, 0);
+    qsizetype report = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i].contains("listings.bad") && shown[i].contains("loading custom categories"))
+            report = i;
+    }
+    EXPECT_GT(report, cleared) << shown.join(" | ").toStdString();
+
+    // A save that fails at exit, where no status bar is left, is named in a message box.
+    const QString listings = ProgramFolder::file("listings.dat");
+    QFile::remove(listings);
+    ASSERT_TRUE(QDir().mkdir(listings));
+    mainWindowStart().CloseAndUnload();
+    ASSERT_FALSE(answers.asked().isEmpty());
+    EXPECT_TRUE(answers.asked().last().text.contains(listings))
+        << answers.asked().last().text.toStdString();
 }
