@@ -117,6 +117,25 @@ TEST_F(SellCommandsTest, MakeInactiveOfflineChangesFlagsOnlyAndSavesThem)
     EXPECT_EQ(flags, (QList<bool>{false, false, true}));
 }
 
+TEST_F(SellCommandsTest, MakeInactiveIsRolledBackWhenTheWithdrawalCannotBeQueued)
+{
+    addListings({listing("A", true), listing("B", true)});
+    fill();
+    serverGlobals().WorkingOnline = true;
+    // The queue's list of titles to withdraw is full: no withdrawal can be queued.
+    QStringList& removals = RequestQueue::queueState().PendingRemovals;
+    while (RequestQueue::QueueRemoveListing(QStringLiteral("other")))
+        ;
+    const qsizetype full = removals.size();
+    form->listActiveAds->setRow(1);
+    SellCommands::MakeAdInactive(*form);
+    EXPECT_EQ(removals.size(), full);
+    EXPECT_EQ(column(*form->listActiveAds), (QStringList{"A", "B"}));
+    EXPECT_EQ(ActiveAdCount(), 2);
+    EXPECT_TRUE(reloaded().value(0).Active) << "the saved flag is rolled back too";
+    RequestQueue::ResetRequestQueue();
+}
+
 TEST_F(SellCommandsTest, MakeActiveOnlineStopsAtTheFirstUnreachableAd)
 {
     addListings({listing("A", false), listing("B", false), listing("C", false)});

@@ -1,5 +1,6 @@
 #include "foundation/GuardedPath.h"
 
+#include "foundation/FileHelpers.h"
 #include "support/ScopedProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,32 @@ TEST(GuardedPath, SymbolicLinkOutOfTheRootIsRefused)
     EXPECT_NE(GuardedPath::build(Root::Download, {"other", "ad"}), std::nullopt);
     EXPECT_FALSE(GuardedPath::isStrictlyInside(download, download));
     EXPECT_TRUE(GuardedPath::isStrictlyInside(download + "/x/y", download));
+}
+
+TEST(GuardedPath, AFolderBesideARootWhoseNameStartsWithItIsOutside)
+{
+    ScopedProgramFolder home;
+    const QString download = GuardedPath::rootPath(Root::Download);
+    const QString saved = GuardedPath::rootPath(Root::Saved);
+    for (const QString& folder : {download + "/seller", download + "2/ad", saved, saved + "-old/ad",
+                                  GuardedPath::rootPath(Root::OwnAds) + "2/ad"})
+        ASSERT_TRUE(QDir().mkpath(folder));
+
+    // Building: a link inside the root that leads to the neighbour is refused.
+    ASSERT_TRUE(QFile::link(download + "2", download + "/next"));
+    ASSERT_TRUE(QFile::link(saved + "-old", saved + "/old"));
+    EXPECT_EQ(GuardedPath::build(Root::Download, {"next", "ad"}), std::nullopt);
+    EXPECT_EQ(GuardedPath::build(Root::Saved, {"old", "ad"}), std::nullopt);
+    EXPECT_TRUE(GuardedPath::build(Root::Download, {"seller", "ad"}).has_value());
+    EXPECT_FALSE(GuardedPath::isStrictlyInside(download + "2/ad", download));
+    EXPECT_FALSE(GuardedPath::isStrictlyInside(saved + "-old/ad", saved));
+
+    // Deleting: the neighbours and what they hold are no part of any root.
+    for (const QString& path : {download + "2", download + "2/ad", saved + "-old/ad",
+                                GuardedPath::rootPath(Root::OwnAds) + "2/ad"}) {
+        EXPECT_FALSE(GuardedPath::isDeletable(path)) << path.toStdString();
+        EXPECT_EQ(FileHelpers::DeleteFolderTree(path), -1) << path.toStdString();
+        EXPECT_TRUE(QDir(path).exists()) << path.toStdString();
+    }
+    EXPECT_EQ(FileHelpers::DeleteFolderTree(download + "/seller"), 0);
 }

@@ -1,8 +1,13 @@
 #include "platform/IniFile.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,4 +90,25 @@ TEST(IniFile, CreatesMissingFileAndRoundTrips)
 TEST(IniFile, WriteFailsWithoutTouchingAnUnwritableFolder)
 {
     EXPECT_FALSE(IniFile::writeValue("/nonexistent-folder/x.ini", "S", "k", "v"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNeverReplaced)
+{
+    // A socket where the file is: it exists, but nobody (root neither) can open it to read.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("help.ini");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_FALSE(QFile(file).open(QIODevice::ReadOnly));
+    EXPECT_FALSE(IniFile::writeValue(file, "SEARCH", "btnGo", "Starts the search."));
+    const QFileInfo after(file);
+    EXPECT_TRUE(after.exists());
+    EXPECT_FALSE(after.isFile()) << "the socket was replaced by a file";
+    ::close(socket);
 }
