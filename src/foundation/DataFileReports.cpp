@@ -1,8 +1,8 @@
 #include "foundation/DataFileReports.h"
 
+#include "foundation/CustomMsgBox.h"
 #include "foundation/DataLineCodec.h"
 #include "foundation/ShowStatus.h"
-#include "platform/Questions.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -12,6 +12,8 @@ namespace DataFileReports {
 namespace {
 
 Q_LOGGING_CATEGORY(lcUserData, "bazvin.userdata")
+
+constexpr qint16 kExitMessageSeconds = 60;
 
 struct State
 {
@@ -104,11 +106,13 @@ void TellUnsavedFilesAtExit()
     QStringList shown;
     for (const QString& file : files)
         shown << QDir::toNativeSeparators(file);
-    Questions::MsgBox(QStringLiteral("Bazvin could not save your data. These files do not hold "
-                                     "the changes of this session:\r\n\r\n") +
-                          shown.join(QStringLiteral("\r\n")),
-                      Questions::Buttons::Ok, QStringLiteral("Bazvin"),
-                      Questions::Icon::Exclamation);
+    // It counts down, so an exit at the end of the session is never held up for good.
+    CustomMsgBox(nullptr,
+                 QStringLiteral("Bazvin could not save your data. These files do not hold the "
+                                "changes of this session:\r\n\r\n") +
+                     shown.join(QStringLiteral("\r\n")),
+                 QStringLiteral("OK"), QString(), QString(), QStringLiteral("Bazvin"),
+                 kExitMessageSeconds);
 }
 
 void Reset()

@@ -50,7 +50,8 @@ bool IsUnsaved(const QString& path);
 // The files whose last save failed, in the order they failed.
 QStringList UnsavedFiles();
 
-// Names the unsaved files in a message box (at exit); nothing when every save went through.
+// Names the unsaved files in a message box (at exit) that closes itself after a minute;
+// nothing when every save went through.
 void TellUnsavedFilesAtExit();
 
 // Back to nothing held and nothing unsaved (tests).

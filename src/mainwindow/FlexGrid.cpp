@@ -442,6 +442,18 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
     emit KeyDown(event->key(), event->modifiers());
 }
 
+void FlexGrid::focusInEvent(QFocusEvent* event)
+{
+    // Arriving focus gives a view without a current cell its first cell. The grid keeps its
+    // own current row: on the header row (no data row chosen, as after a refill) it stays
+    // there, and an arrow key then starts at the first data row.
+    ++m_quiet;
+    QTableWidget::focusInEvent(event);
+    if (m_row == 0 && currentIndex().isValid() && !selectionModel()->hasSelection())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    --m_quiet;
+}
+
 void FlexGrid::AddItem(const QStringList& cells, int index)
 {
     int tableRow = rowCount();

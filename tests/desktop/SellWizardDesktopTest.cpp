@@ -1,0 +1,90 @@
+// The ad wizard over the Sell tab on a real desktop, where the window manager hands the
+// focus back to the main window when the wizard closes.
+
+#include "ads/AdWizard.h"
+#include "ads/OwnListingsStore.h"
+#include "ads/SellTab.h"
+#include "DesktopProbe.h"
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/OwnAdsServices.h"
+#include "platform/Questions.h"
+#include "support/ScopedProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace DesktopProbe;
+
+namespace {
+
+class SellWizardDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(available()) << "not on the test desktop"; }
+    void TearDown() override
+    {
+        ResetOwnListingsStore();
+        resetOwnAdsServices();
+    }
+
+    static void addListing(const QString& title, bool active)
+    {
+        OwnListing listing;
+        listing.Title = title;
+        listing.Description = title + QStringLiteral(" for sale");
+        listing.Active = active;
+        AppendListing(listing);
+        ASSERT_TRUE(QDir().mkpath(*AdFolder(title)));
+    }
+
+    static QPoint rowCentre(const FlexGrid& grid, int row)
+    {
+        const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+        return grid.viewport()->mapToGlobal(cell.center());
+    }
+
+    ScopedProgramFolder folder;
+};
+
+} // namespace
+
+TEST_F(SellWizardDesktopTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmpty)
+{
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    InstallSellTab();
+    addListing(QStringLiteral("Bike"), true);
+    addListing(QStringLiteral("Lamp"), false);
+    addListing(QStringLiteral("Oven"), false);
+    MainForm form;
+    form.resize(1000, 700);
+    ownAdsServices().FillSellGrids(form.listActiveAds, form.listInactiveAds);
+    form.ShowTab(2);
+    form.show();
+    ASSERT_TRUE(waitUntil([&] { return isShownInFront(form.winId()); }));
+    click(rowCentre(*form.listInactiveAds, 2));
+    ASSERT_TRUE(waitUntil([&] { return form.txtAdTitle->text() == "Oven"; }, 10000))
+        << form.txtAdTitle->text().toStdString();
+
+    QPointer<AdWizard> wizard = new AdWizard;
+    wizard->show();
+    ASSERT_TRUE(waitUntil([&] { return isShownInFront(wizard->winId()); }));
+    ASSERT_TRUE(pressKeys("Alt+F4"));
+    ASSERT_TRUE(waitUntil([&] { return !wizard || !wizard->isVisible(); }));
+    // The main window is active again, with the focus in the Active grid.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == form.winId(); }, 10000))
+        << describe(form.winId()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return form.listActiveAds->hasFocus(); }, 10000));
+    QTest::qWait(300);
+
+    for (const FlexGrid* grid : {form.listActiveAds, form.listInactiveAds}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(grid->Row(), 0);
+        EXPECT_TRUE(grid->selectedItems().isEmpty());
+    }
+    EXPECT_TRUE(form.txtAdTitle->text().isEmpty()) << form.txtAdTitle->text().toStdString();
+    delete wizard.data();
+}
