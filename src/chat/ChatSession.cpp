@@ -7,6 +7,7 @@
 #include "mainwindow/ShellServices.h"
 #include "platform/Questions.h"
 #include "server/ServerGlobals.h"
+#include "transfers/SellerAddress.h"
 #include "transfers/TransferManager.h"
 
 #include <QApplication>
@@ -190,6 +191,15 @@ void ChatSession::RequestChat(const ResultContact& contact)
     const QString attempting = QStringLiteral("Attempting Chat - User: ") + contact.UserName +
                                QStringLiteral(" Listing: ") + contact.Title;
     ShowStatus(attempting);
+    if (!IsUsableSellerAddress(contact.RemoteIP, contact.RemotePort)) {
+        TransferRecord& record = transfers_.DownloadTable().At(index);
+        record.Row = TransferManager::AddConnectingRow(transfers_.DownloadsGrid());
+        record.Title = contact.Title;
+        record.User = contact.UserName;
+        transfers_.EndWithUnusableAddress(index, QStringLiteral("Chat"));
+        SetChatSessionActive(false);
+        return;
+    }
 
     releaseRequest();
     QString key;

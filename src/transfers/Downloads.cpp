@@ -9,6 +9,7 @@
 #include "foundation/TextUtils.h"
 #include "peer/protocol/TransferEndStatus.h"
 #include "server/ServerGlobals.h"
+#include "transfers/SellerAddress.h"
 #include "transfers/TransferManager.h"
 
 #include <QFileInfo>
@@ -74,6 +75,22 @@ void TransferManager::failDownloadStart(int index, bool isNew)
     downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Cancelled."));
 }
 
+void TransferManager::EndWithUnusableAddress(int index, const QString& what)
+{
+    if (!downloads_.Has(index))
+        return;
+    TransferRecord& record = downloads_.At(index);
+    dropDownloadObject(record.Key);
+    record.Key.clear();
+    record.Queued = false;
+    record.Finished = true;
+    downloadsGrid_->SetTextMatrix(record.Row, ColUser, record.User);
+    downloadsGrid_->SetTextMatrix(record.Row, ColTitle, record.Title);
+    downloadsGrid_->SetTextMatrix(record.Row, ColProgress, QStringLiteral("Invalid Address."));
+    ShowStatus(what + QStringLiteral(" not started: invalid seller address. User: ") +
+               userAndListing(record));
+}
+
 void TransferManager::DownloadListing(const ResultContact& contact, bool view, const ResultRow& row,
                                       int index)
 {
@@ -101,6 +118,12 @@ void TransferManager::DownloadListing(const ResultContact& contact, bool view, c
         record.PeerAddress = contact.RemoteIP;
         record.PeerPort = contact.RemotePort;
     };
+
+    if (isNew && !IsUsableSellerAddress(contact.RemoteIP, contact.RemotePort)) {
+        fillNew(downloads_.At(index));
+        EndWithUnusableAddress(index, QStringLiteral("Download"));
+        return;
+    }
 
     if (LocallyQueued()) {
         TransferRecord& record = downloads_.At(index);

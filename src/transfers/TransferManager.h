@@ -125,6 +125,10 @@ public:
     BazvinDownloadProxy* AddDownloadObject(QString& key);
     // Sets a record's time-out `seconds` from now.
     void SetDeadline(TransferRecord& record, int seconds) { setDeadline(record, seconds); }
+    // Ends the new record at `index` at once, its seller's address being unusable: its row
+    // says "Invalid Address." and the status bar names `what` ("Download", "Chat"), the
+    // seller and the listing. Nothing is connected to.
+    void EndWithUnusableAddress(int index, const QString& what);
     // A start that failed: its object goes; a new record without a row leaves the table, any
     // other ends as cancelled, so that nothing stays counted as active.
     void AbandonDownloadStart(int index, bool isNew) { failDownloadStart(index, isNew); }
