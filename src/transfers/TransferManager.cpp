@@ -150,8 +150,12 @@ int TransferManager::AddConnectingRow(TransferGrid& grid)
 {
     const QString started =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // Only the blank row of an empty grid is taken over: a row whose peer never gave a name
+    // has an empty first cell too, but it has its start time.
+    const bool blankGrid = grid.Rows() == 2 && grid.TextMatrix(1, ColUser).isEmpty() &&
+                           grid.TextMatrix(1, ColStarted).isEmpty();
     int row = 1;
-    if (!(grid.Rows() == 2 && grid.TextMatrix(1, ColUser).isEmpty())) {
+    if (!blankGrid) {
         grid.AddRow();
         row = grid.Rows() - 1;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -307,6 +308,42 @@ TEST(UploadSession, DisconnectAndOverlongArrivalsEndTheSession)
     emit hostile.link->overlong();
     EXPECT_EQ(hostile.upload.ReadyToClose, EndStatusAborted);
     EXPECT_EQ(hostile.link->ownCloses, 1);
+}
+
+TEST(UploadSession, PeerThatDoesNotIntroduceItselfInTimeIsClosed)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> arrivals;
+        qint16 end;
+    };
+    const Case cases[] = {
+        {"silent", {}, EndStatusTimedOut},
+        {"half a message", {"10"}, EndStatusTimedOut},
+        {"something else", {"999", "111Lamp\\"}, EndStatusTimedOut},
+        {"user name", {"106alice"}, EndStatusRunning},
+        {"listener probe", {"108"}, EndStatusRunning},
+    };
+    for (const Case& c : cases) {
+        CUpLoad upload;
+        upload.introductionLimitMs = 100;
+        auto* link = new UploadScriptedLink;
+        upload.attachLink(link);
+        ASSERT_TRUE(upload.Upload());
+        for (const QByteArray& arrival : c.arrivals)
+            link->arrive(arrival);
+        QTest::qWait(50);
+        EXPECT_EQ(upload.ReadyToClose, EndStatusRunning) << c.name;
+        EXPECT_TRUE(link->connected) << c.name;
+        QTest::qWait(150);
+        EXPECT_EQ(upload.ReadyToClose, c.end) << c.name;
+        EXPECT_EQ(link->connected, c.end == EndStatusRunning) << c.name;
+    }
+
+    // The limit is a minute.
+    CUpLoad upload;
+    EXPECT_EQ(upload.introductionLimitMs, 60 * 1000);
 }
 
 TEST(UploadSession, PeerTextsReachTheHostAsOneLine)

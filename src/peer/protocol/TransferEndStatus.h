@@ -11,6 +11,6 @@ enum TransferEndStatus : qint16
     EndStatusPeerClosed = 1, // the connection closed before the end
     EndStatusAborted = 2,    // ended by this side, refused, or failed
     EndStatusDone = 3,       // finished
-    EndStatusTimedOut = 4,   // the host gave up waiting (only as a reason passed to Disconnect)
+    EndStatusTimedOut = 4,   // the host gave up waiting, or the peer never introduced itself
     EndStatusBusy = 5,       // the serving side was busy
 };

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 using PeerProtocol::Code;
 
@@ -97,6 +98,20 @@ void CUpLoad::attachLink(PeerLink* link)
     connect(link, &PeerLink::peerClosed, this, &CUpLoad::onPeerClosed);
     connect(link, &PeerLink::overlong, this, &CUpLoad::onOverlong);
     connect(link, &PeerLink::readyToSend, this, &CUpLoad::StreamFile);
+    m_introduction = new QTimer(this);
+    m_introduction->setSingleShot(true);
+    connect(m_introduction, &QTimer::timeout, this, &CUpLoad::onNoIntroduction);
+    m_introduction->start(introductionLimitMs);
+}
+
+void CUpLoad::onNoIntroduction()
+{
+    const bool introduced =
+        m_phase == Phase::Introduced || m_phase == Phase::Summarised || m_phase == Phase::Serving;
+    if (introduced || m_unloaded || ReadyToClose != EndStatusRunning)
+        return;
+    closeConnection();
+    ReadyToClose = EndStatusTimedOut;
 }
 
 bool CUpLoad::Upload()

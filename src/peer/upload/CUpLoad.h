@@ -28,6 +28,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 class CUpLoad : public QObject
 {
@@ -62,6 +63,12 @@ public:
     int StreamActive = 0;
 
     int FileNumber() const { return FileIndex + 1; }
+
+    // A connection whose peer has not introduced itself (its user name or the listener
+    // probe) this long after it was taken is closed, so that no stranger holds a transfer
+    // slot for ever.
+    static constexpr int IntroductionLimitMs = 60 * 1000;
+    int introductionLimitMs = IntroductionLimitMs; // shorter in tests
 
     // Sets the listening socket up; binds nothing.
     void InitSocket();
@@ -104,6 +111,7 @@ private:
     void onArrival(const QByteArray& arrival);
     void onPeerClosed();
     void onOverlong();
+    void onNoIntroduction();
 
     // Serving the listing.
     bool takeListing();
@@ -136,6 +144,7 @@ private:
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_pending;
     PeerLink* m_link = nullptr;
+    QTimer* m_introduction = nullptr; // runs from the connection until the peer introduces itself
     std::unique_ptr<QFile> m_source;
     QByteArray m_readAhead;       // a block of the open file
     qint64 m_readAheadFrom = 0;   // the file offset of its first byte
