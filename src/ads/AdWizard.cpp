@@ -122,7 +122,7 @@ const QStringList& stepHints()
                        "for your product, click the '+' button to create a Custom Category or "
                        "sub-category."),
         QStringLiteral("Write a detailed Description of your product or service, or cut and "
-                       "paste a descriptive text from another source. This section can be a "
+                       "paste a descriptive text from another source. This section can be as "
                        "long or as short as you want."),
         QStringLiteral("Use the text box for default terms, conditions, or policies. You will be "
                        "able to omit or modify this information in future ads. If you wish to "
@@ -132,12 +132,12 @@ const QStringList& stepHints()
                        "to avoid long downloads. Picture names can be different from image file "
                        "names."),
         QStringLiteral("Insert links to web sites where people can find more information about "
-                       "your product or service. The name you choose can idenify the site or "
-                       "contain a short description of the web page contents"),
+                       "your product or service. The name you choose can identify the site or "
+                       "contain a short description of the web page contents."),
         QStringLiteral("You may attach multiple documents and other types of digital data - but "
                        "not most programs or executable files - to your ad. As with images, try "
                        "to keep the attachments as small as possible."),
-        QStringLiteral("Pick a style; check Preview if desired, then click Build Ad. Once you "
+        QStringLiteral("Pick a style; click Preview if desired, then click Finish. Once you "
                        "click Finish you will still be able to view, delete, or make minor "
                        "changes to your ad by selecting it on the Sell screen."),
     };
@@ -607,7 +607,7 @@ void AdWizard::LayoutAdWizard()
 
 void AdWizard::SetWizardCaptions()
 {
-    setWindowTitle(QStringLiteral("Creating a A New Ad!"));
+    setWindowTitle(QStringLiteral("Creating a New Ad!"));
     btn_Help->setText(QStringLiteral("&Help"));
     btn_Cancel->setText(AdWizardModel::CancelCaption());
     btn_Back->setText(QStringLiteral("<- &Back   "));
@@ -702,7 +702,7 @@ void AdWizard::SetWizardCaptions()
     btn_AddLink->setText(QStringLiteral("Add"));
     btn_DeleteLink->setText(QStringLiteral("Delete"));
 
-    setLabel("lbl_FileList", QStringLiteral("File List;"));
+    setLabel("lbl_FileList", QStringLiteral("File List:"));
     setLabel("lbl_FileName", QStringLiteral("File Name:"));
     btn_AddAttachment->setText(QStringLiteral("Add"));
     btn_DeleteAttachment->setText(QStringLiteral("Delete"));
@@ -1343,7 +1343,7 @@ void AdWizard::PreviewWebPicture()
     QTemporaryDir scratch;
     const qsizetype slash = picture.Location.indexOf(QLatin1Char('/'));
     if (!scratch.isValid() || slash <= 0) {
-        tell(this, QStringLiteral("Error retreiving preview image."));
+        tell(this, QStringLiteral("Error retrieving preview image."));
     } else {
         const QString host = picture.Location.left(slash);
         const QString folder = picture.Location.mid(slash);

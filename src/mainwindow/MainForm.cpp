@@ -917,9 +917,10 @@ void MainForm::menuFirewallTest_Click()
     TransferServices& transfers = transferServices();
     const int16_t active = transfers.CountActiveTransfers ? transfers.CountActiveTransfers() : 0;
     if (active > 0) {
-        Questions::MsgBox(QStringLiteral("You have active tranfers. Allow them to finish or cancel "
-                                         "them before running the firewall test."),
-                          Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
+        Questions::MsgBox(
+            QStringLiteral("You have active transfers. Allow them to finish or cancel "
+                           "them before running the firewall test."),
+            Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
         return;
     }
     const bool before = transfers.PortTestPassed ? transfers.PortTestPassed() : false;

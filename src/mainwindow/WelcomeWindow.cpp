@@ -265,7 +265,7 @@ bool WelcomeWindow::SubmitSignUp()
     const auto email = ShockwaveFlash1->TryGetVariable(QStringLiteral("txtEmail"));
     const auto password2 = ShockwaveFlash1->TryGetVariable(QStringLiteral("txtPassword2"));
     if (!user || !password || !email || !password2) {
-        Questions::MsgBox(QStringLiteral("Please fill in all fields before submiting."),
+        Questions::MsgBox(QStringLiteral("Please fill in all fields before submitting."),
                           Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
         return false;
     }

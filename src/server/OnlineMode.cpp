@@ -145,9 +145,9 @@ bool ConfirmGoOffline()
                 n.FrameWindow(),
                 QStringLiteral(
                     "In order for your ad(s) to be visible, Bazvin will automatically run in the "
-                    "background when you start up Windows.  IF YOU HAVE A DIAL-UP CONNECTION TO "
-                    "THE INTERNET, or wish to start Bazvin manually, please select "
-                    "'Don\u2019t autostart', otherwise select 'Okay'. You can modify this option "
+                    "background when you log in to your desktop.  IF YOU HAVE A DIAL-UP CONNECTION "
+                    "TO THE INTERNET, or wish to start Bazvin manually, please select "
+                    "'Don't Autostart', otherwise select 'Okay'. You can modify this option "
                     "later in 'Settings'."),
                 QStringLiteral("Okay"), QStringLiteral("Don't Autostart"), QString(), QString(), 0,
                 ServerSettings::AutostartOfferKey());

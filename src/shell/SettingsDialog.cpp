@@ -227,7 +227,7 @@ QWidget* SettingsDialog::buildUserPage()
     sellerLayout->addWidget(opt_Commercial);
     grid->addWidget(sellerType, row++, 0, 1, 2);
     chk_AutoStart = named(
-        new QCheckBox(QStringLiteral("Automatically run Bazvin when I log on to Windows"), page),
+        new QCheckBox(QStringLiteral("Automatically run Bazvin when I log in to my desktop"), page),
         "chk_AutoStart");
     grid->addWidget(chk_AutoStart, row++, 0, 1, 2);
 
@@ -295,7 +295,7 @@ QWidget* SettingsDialog::buildChatPage()
     chk_ChatWindow = named(
         new QCheckBox(QStringLiteral("Keep the chat window on top of all other windows."), page),
         "chk_ChatWindow");
-    layout->addWidget(caption(page, QStringLiteral("Reponse to user if chat request times out:")));
+    layout->addWidget(caption(page, QStringLiteral("Response to user if chat request times out:")));
     layout->addWidget(txt_ChatTimeoutReply);
     layout->addWidget(caption(
         page, QStringLiteral("Response to user when you are not accepting chat requests:")));
@@ -334,7 +334,7 @@ QWidget* SettingsDialog::buildTrafficPage()
     txt_ExtFilter->setTabChangesFocus(true);
     txt_ExtFilter->setMaximumHeight(48);
     grid->addWidget(txt_ExtFilter, row++, 0, 1, 2);
-    grid->addWidget(caption(page, QStringLiteral("(any files with the above extensions will be not "
+    grid->addWidget(caption(page, QStringLiteral("(any files with the above extensions will not "
                                                  "be downloaded.)")),
                     row++, 0, 1, 2);
 

@@ -170,7 +170,7 @@ TEST_F(AdWizardPictures, WebPicturePreviewIsFetchedOutsideTheAdFolder)
     wizard->AddWebPicture();
     wizard->PreviewWebPicture();
     ASSERT_FALSE(answers.asked().isEmpty());
-    EXPECT_EQ(answers.asked().last().text, "Error retreiving preview image.");
+    EXPECT_EQ(answers.asked().last().text, "Error retrieving preview image.");
 
     // Blanks, and names that name no file, are refused.
     for (const QString& bad : {QStringLiteral("http://x/a b.gif"), QStringLiteral("http://x/..")}) {

@@ -285,7 +285,7 @@ TEST_F(AdWizardWindow, NewAdShowsOneWizardAndTheLastAdIsKnown)
     QPointer<AdWizard> first = AdWizard::Current();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->windowTitle(), "Creating a A New Ad!");
+    EXPECT_EQ(first->windowTitle(), "Creating a New Ad!");
     ownAdsServices().NewAd();
     EXPECT_EQ(AdWizard::Current(), first.data()) << "the open wizard is brought forward";
 

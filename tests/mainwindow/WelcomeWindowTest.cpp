@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kFillIn = QStringLiteral("Please fill in all fields before submiting.");
+const QString kFillIn = QStringLiteral("Please fill in all fields before submitting.");
 const QString kNameInUse =
     QStringLiteral("Sorry, that username is already in use. Please choose another.");
 
