@@ -52,12 +52,6 @@ QString entryNamed(const QString& title)
     return QString();
 }
 
-bool ownAdsEntryExists(const QString& name)
-{
-    const QFileInfo info(ownAdsRoot() + QLatin1Char('/') + name);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 // Deletes an entry of the own-ads folder: a folder with all its content, a file or a link
@@ -258,26 +252,31 @@ bool AdWizardModel::CheckTitle()
 
     const QString question =
         QStringLiteral("You already have an ad with that name. Do you wish to overwrite?");
-    // Asked again when the entry survives the first deletion; the server is told once.
+    // Asked again when an entry of the title survives the first deletion (it could not be
+    // deleted, or another folder's name differs in letter case only); the server is told once.
+    bool overwritten = false;
     for (int ask = 0; ask < 2; ++ask) {
         const QString existing = entryNamed(Draft.Title);
         if (existing.isEmpty())
-            return true;
+            break;
         if (Questions::MsgBox(question, Questions::Buttons::YesNo, QString(), Questions::Icon::None,
                               Owner) != Questions::Yes)
             return false;
         DeleteEntry(existing);
-        // The listing goes with its folder only: a folder that survived keeps its listing,
-        // and an ad whose title differs in letter case only keeps its own.
-        if (!ownAdsEntryExists(existing)) {
-            DeleteListingsOfFolder(existing);
-            SaveListings();
-        }
+        overwritten = true;
         if (ask == 0)
             RequestQueue::QueueRemoveListing(existing);
     }
     // The new ad never moves into a folder it did not make, which Cancel would then delete.
-    return entryNamed(Draft.Title).isEmpty();
+    if (!entryNamed(Draft.Title).isEmpty())
+        return false;
+    // The listings of the title go once no folder of it is left: while one is, whatever
+    // the answers, they keep their details, and the next load finds that folder for them.
+    if (overwritten) {
+        DeleteListing(Draft.Title);
+        SaveListings();
+    }
+    return true;
 }
 
 bool AdWizardModel::CheckCategory()

@@ -18,6 +18,7 @@
 #include "server/ServerNeighbours.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -406,15 +407,38 @@ TEST_F(AdWizardModelTest, NoAnswerToTheOverwriteQuestionLosesAListing)
         Questions::ScriptedAnswers answers(c.answers);
         EXPECT_EQ(overwrite.CheckTitle(), c.accepted);
 
-        // Every ad folder left has its listing with its details, in memory and in the file.
+        // While a folder of the title is left no listing goes, and each has its details.
         LoadOwnListings();
-        QStringList left = QDir(ownAds()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        left.sort();
-        EXPECT_EQ(titles(), left);
-        for (const OwnListing& listing : OwnListings())
-            EXPECT_EQ(listing.Description, listing.Title == "Bike" ? "red" : "blue");
-        EXPECT_EQ(left.size(), 2 - (c.answers.count(Questions::Yes)));
+        const int folders = int(QDir(ownAds()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+        EXPECT_EQ(folders, 2 - c.answers.count(Questions::Yes));
+        QStringList descriptions;
+        for (const OwnListing& listing : OwnListings()) {
+            descriptions << listing.Description;
+            EXPECT_TRUE(QFileInfo::exists(*AdFolder(listing.Title)));
+        }
+        descriptions.sort();
+        EXPECT_EQ(descriptions, (folders > 0 ? QStringList{"blue", "red"} : QStringList{}));
     }
+
+    // One listing and a second folder of its title in other letters (Yes, then No): the
+    // listing keeps its details and the folder left.
+    QDir(ownAds()).removeRecursively();
+    makeAdFolders({"Bike", "bike"});
+    ResetOwnListingsStore();
+    AppendListing(red);
+    ASSERT_TRUE(SaveListings());
+    LoadOwnListings();
+    ASSERT_EQ(titles(), QStringList{"Bike"});
+    AdWizardModel overwrite;
+    overwrite.Load();
+    overwrite.Draft.Title = QStringLiteral("BIKE");
+    Questions::ScriptedAnswers answers({Questions::Yes, Questions::No});
+    EXPECT_FALSE(overwrite.CheckTitle());
+    ResetOwnListingsStore();
+    LoadOwnListings();
+    ASSERT_EQ(OwnListings().size(), 1);
+    EXPECT_EQ(OwnListings()[0].Description, "red");
+    EXPECT_EQ(OwnListings()[0].Price, 100);
 }
 
 TEST_F(AdWizardModelTest, SaveAsDefaultStoresTheDetailsAndQueuesTheUserUpdate)
