@@ -3,7 +3,39 @@
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
 
-#include <QPixmap>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Paints a cell as usual, then its picture at its left edge, vertically centred and clipped
+// to the cell.
+class PictureDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QImage picture = index.data(FlexTransferGrid::PictureRole).value<QImage>();
+        if (picture.isNull())
+            return;
+        painter->save();
+        painter->setClipRect(option.rect);
+        const int top = option.rect.top() + (option.rect.height() - picture.height()) / 2;
+        painter->drawImage(option.rect.left(), top, picture);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+FlexTransferGrid::FlexTransferGrid(FlexGrid& grid) : grid_(grid)
+{
+    grid_.setItemDelegate(new PictureDelegate(&grid_));
+}
 
 bool FlexTransferGrid::isDataCell(int row, int col) const
 {
@@ -49,16 +81,20 @@ void FlexTransferGrid::SetCellPicture(int row, int col, const QImage& picture)
 {
     if (!isDataCell(row, col))
         return;
-    // A picture as the cell's decoration is drawn at its own size, as wide as the column.
-    if (QTableWidgetItem* item = grid_.item(row - 1, col))
-        item->setData(Qt::DecorationRole,
-                      picture.isNull() ? QVariant() : QVariant(QPixmap::fromImage(picture)));
+    QTableWidgetItem* item = grid_.item(row - 1, col);
+    if (!item)
+        return;
+    // The monitor draws the picture again every second: an unchanged one changes nothing,
+    // so a transfer that stands still repaints nothing and tells no listener anything.
+    if (picture == CellPicture(row, col))
+        return;
+    item->setData(PictureRole, picture.isNull() ? QVariant() : QVariant(picture));
 }
 
 QImage FlexTransferGrid::CellPicture(int row, int col) const
 {
     const QTableWidgetItem* item = isDataCell(row, col) ? grid_.item(row - 1, col) : nullptr;
-    return item ? item->data(Qt::DecorationRole).value<QPixmap>().toImage() : QImage();
+    return item ? item->data(PictureRole).value<QImage>() : QImage();
 }
 
 void FlexTransferGrid::SetRowData(int row, int value)
