@@ -6,10 +6,12 @@
 #    idle online, its resident memory after a search that finds 1,000 listings and its CPU
 #    while idle after that search;
 #  - the peer-listing, grid-sort, HTTP-header and transfer-monitor benchmarks;
-# then one table of the figures against their goals.
+# then one table of the figures against their goals; last the seller soak (bench/seller-soak.sh),
+# with its own lines against its goal.
 #   bash bench/run-all.sh [idle seconds, default 60]
 # Environment: BAZVIN_BENCH_BUILD_DIR (default build-bench), JOBS (compile jobs),
-# BENCH_STARTS (starts of each window program, default 5).
+# BENCH_STARTS (starts of each window program, default 5), SOAK_SECONDS (each run of the
+# seller soak, default 600; 0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 idle=${1:-60}
@@ -217,3 +219,9 @@ row "grid sort of 10,000 rows (ratio to plain)" "${sorts:-?}" "under 100 ms, 1.5
 row "transfer monitor, per transfer and tick" "${per_transfer:-?} ms" "-" "-"
 row "transfer monitor idle (listener alone)" "${monitor_idle:-?} % of one core" "under 0.5 %" \
   "$(met "${monitor_idle:-100} < 0.5")"
+
+# The seller soak, plain and with an accessibility client: ten minutes each by default.
+if [ "${SOAK_SECONDS:-600}" -gt 0 ]; then
+  echo
+  BAZVIN_BENCH_BUILD_DIR=$build bash bench/seller-soak.sh "${SOAK_SECONDS:-600}"
+fi
