@@ -26,6 +26,9 @@ protected:
             };
             chat->Host().Message = [this](const QString& text) { messages << text; };
         }
+        // The real question waits up to fifteen seconds for a person: the tests answer it
+        // themselves, but for the one that puts it as a person meets it.
+        realQuestion = sellerChat->Host().AskToAccept;
         sellerChat->Host().AskToAccept = [this](QWidget*, const QString& title) {
             questions << title;
             if (whileAsked)
@@ -60,6 +63,7 @@ protected:
 
     std::unique_ptr<ChatSession> sellerChat;
     std::unique_ptr<ChatSession> buyerChat;
+    std::function<int(QWidget*, const QString&)> realQuestion;
     int answer = 2; // "Yes"
     std::function<void()> whileAsked;
     QStringList questions;

@@ -1,15 +1,20 @@
 #include "ChatBusFixture.h"
+#include "foundation/CustomMsgBox.h"
+#include "foundation/MsgBoxForm.h"
 #include "foundation/ShowStatus.h"
 #include "support/Screenshot.h"
 
 #include <csignal>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -46,6 +51,9 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
     // Typed into the window's input box, over the prompt, and sent with Enter.
     QPlainTextEdit* input = buyerChat->Window().Window()->txtChatInput;
     EXPECT_EQ(input->textCursor().selectedText(), ChatViewState::InputPrompt());
+    // Enter on the untouched prompt sends nothing: it is an instruction, not a line.
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(view(*buyerChat).Transcript, QStringLiteral("..."));
     QTest::keyClicks(input, QStringLiteral("Is it red?"));
     ASSERT_TRUE(waitFor([&] { return view(*sellerChat).Status == "zoe is typing a message..."; }));
     QTest::keyClick(input, Qt::Key_Return);
@@ -94,6 +102,11 @@ TEST_F(ChatBusTest, ChatCarriedBothWaysWithTypingNoticesAndAskedPolitely)
 // Either side ends the chat; both windows say so and a new chat can start.
 TEST_F(ChatBusTest, EitherSideEndsTheChatCleanly)
 {
+    QStringList statusTexts;
+    SetStatusPanelWriter([&](int panel, const QString& text) {
+        if (panel == 1)
+            statusTexts << text;
+    });
     for (bool buyerEnds : {true, false}) {
         SCOPED_TRACE(buyerEnds ? "buyer ends" : "seller ends");
         openChat();
@@ -114,6 +127,14 @@ TEST_F(ChatBusTest, EitherSideEndsTheChatCleanly)
         EXPECT_EQ(CountActiveDownloads(buyer->DownloadTable()), 0);
     }
     EXPECT_TRUE(messages.isEmpty());
+    // The seller who ended the chat cancelled its connection.
+    ASSERT_TRUE(waitFor([&] { return seller->CountActiveUploads() == 0; }));
+    const int row = seller->UploadTable().At(seller->UploadTable().Count() - 1).Row;
+    EXPECT_EQ(sellerUploads.TextMatrix(row, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_TRUE(
+        statusTexts.contains(QStringLiteral("Upload Cancelled. User: zoe Listing: Red bike\\")))
+        << statusTexts.join(QStringLiteral(" | ")).toStdString();
+    SetStatusPanelWriter(nullptr);
 }
 
 // Cancelling the chat's row on the Traffic tab ends the chat on both sides.
@@ -287,7 +308,12 @@ TEST_F(ChatBusTest, PendingRequestEndsByTimeOutOrCancelAndANewOneCanStart)
     EXPECT_EQ(messages, QStringList{QStringLiteral("You already have an active chat session.")});
     EXPECT_EQ(buyer->DownloadTable().Count(), 1);
 
-    clock += 71 * 1000;
+    // Seventy seconds: still waiting a second before, over a second after.
+    clock = 69 * 1000;
+    Wait::pumpFor(2500);
+    EXPECT_TRUE(buyerChat->ChatSessionActive());
+    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QString());
+    clock = 71 * 1000;
     ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
     EXPECT_EQ(view(*buyerChat).Caption, QStringLiteral("Connection request timed out."));
     EXPECT_EQ(view(*buyerChat).Transcript,
@@ -312,6 +338,77 @@ TEST_F(ChatBusTest, PendingRequestEndsByTimeOutOrCancelAndANewOneCanStart)
     EXPECT_FALSE(buyerChat->ChatSessionActive());
     ASSERT_TRUE(waitFor([&] { return buyer->DownloadTable().At(2).Finished; }));
     EXPECT_EQ(messages.size(), 1);
+}
+
+// Calls `shown` once for each message box that comes up while it is installed. A box waits
+// in an event loop of its own, so it is watched from a timer, not from the test's waits.
+class QuestionWatch
+{
+public:
+    explicit QuestionWatch(std::function<void(MsgBoxForm&)> shown) : shown_(std::move(shown))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<MsgBoxForm*>(window);
+                if (box && box->isVisible() && !seen_.contains(box)) {
+                    seen_.append(box);
+                    shown_(*box);
+                }
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<void(MsgBoxForm&)> shown_;
+    QTimer timer_;
+    QList<QPointer<MsgBoxForm>> seen_;
+};
+
+TEST_F(ChatBusTest, TheSellerIsAskedForFifteenSecondsAndAnswersWithAKey)
+{
+    sellerChat->Host().AskToAccept = realQuestion;
+    Questions::removeScript(); // a person answers here
+    // One second of the countdown lasts 50 ms in this test.
+    customMsgBoxGlobals().countdownTickMs = 50;
+
+    // Nobody answers: the question counts fifteen seconds down, then says no.
+    QStringList shown;
+    int ticks = 0;
+    int ticksWhileOpen = 0;
+    {
+        QuestionWatch watch([&](MsgBoxForm& box) {
+            shown << box.windowTitle() << box.lblMessage->text() << box.lblCountdown->text();
+            QObject::connect(box.TimerCountdown, &QTimer::timeout, &box,
+                             [&ticks, &ticksWhileOpen, &box] {
+                                 ++ticks;
+                                 if (box.isVisible())
+                                     ++ticksWhileOpen;
+                             });
+        });
+        buyerChat->RequestChat(contact(QStringLiteral("Red bike")));
+        ASSERT_TRUE(waitFor([&] { return !buyerChat->ChatSessionActive(); }));
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("User: zoe is asking to chat about: Red bike"),
+                                  QStringLiteral("Accept the Connection?"),
+                                  QStringLiteral("(Dialog will be automatically dismissed in 15 "
+                                                 "secs.)")}));
+    EXPECT_EQ(ticks, 15);
+    EXPECT_EQ(ticksWhileOpen, 14);
+    EXPECT_EQ(view(*buyerChat).Transcript,
+              QStringLiteral("*sam > Sorry, I'm currently unavailable. Please try again later."));
+
+    // Asked again, the seller presses the "Yes" button's key at once.
+    customMsgBoxGlobals().countdownTickMs = 1000;
+    ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
+    QuestionWatch watch([](MsgBoxForm& box) {
+        ASSERT_EQ(box.btn2->text(), QStringLiteral("Yes"));
+        QTest::keyClick(box.btn2, Qt::Key_Space);
+    });
+    openChat();
+    EXPECT_EQ(view(*sellerChat).Caption, QStringLiteral("Connected - zoe : Red bike"));
+    ResetCustomMsgBoxGlobals();
 }
 
 TEST(ChatRequest, AComponentThatCannotBeMadeLeavesNothingActive)

@@ -49,6 +49,9 @@ TEST_F(TrafficTabTest, CommandsActOnTheFocusedGridsRows)
     MainForm form;
     auto* tab = new TrafficTab(form, *buyer);
     monitor(*buyer);
+    // The window's monitor ticks every second.
+    EXPECT_EQ(form.TimerTraffic->interval(), 1000);
+    EXPECT_TRUE(form.TimerTraffic->isActive());
     writeShared(QStringLiteral("Red bike"), QStringLiteral("index.html"), "<html>ad</html>");
     seller->RestartListener();
     buyer->DownloadListing(contact(QStringLiteral("Red bike")), false,

@@ -1,7 +1,9 @@
 #include "foundation/GuardedPath.h"
 #include "foundation/ShowStatus.h"
+#include "HandSeller.h"
 #include "peer/protocol/PeerProtocol.h"
 #include "platform/Questions.h"
+#include "support/TestFiles.h"
 #include "TransferBusFixture.h"
 
 #include <chrono>
@@ -116,10 +118,12 @@ TEST_F(TransferBusTest, QueuedDownloadStartsWhenTheRunningOneIsCancelled)
     EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
     EXPECT_EQ(buyer->CountActiveTransfers(), 0);
 
-    // Cancelling an ended download does nothing; a queued one ends as cancelled.
-    index = 0;
+    // Cancelling an ended download does nothing.
+    index = 1;
     buyer->CancelDownload(index);
-    EXPECT_EQ(buyerDownloads.TextMatrix(1, ColProgress), QStringLiteral("Cancelled."));
+    EXPECT_EQ(buyerDownloads.TextMatrix(2, ColProgress), QStringLiteral("Completed."));
+    EXPECT_TRUE(buyer->DownloadTable().At(1).Finished);
+    EXPECT_FALSE(buyer->DownloadTable().At(1).Queued);
 }
 
 TEST_F(TransferBusTest, CancelledQueuedDownloadIsNeverTriedAgain)
@@ -272,9 +276,12 @@ namespace {
 
 TEST_F(TransferBusTest, RemotelyQueuedDownloadIsTriedAgainOnceItsDeadlinePassed)
 {
-    // A seller who greets every buyer as busy.
+    // A seller who greets every buyer as busy, on the port the seller's listener takes later.
+    writeShared(QStringLiteral("Red bike"), QStringLiteral("index.html"), "<html>ad</html>");
+    const quint16 sellerPort = TestPorts::FreeListenPort();
+    ASSERT_NE(sellerPort, 0);
     QTcpServer busy;
-    ASSERT_TRUE(busy.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(busy.listen(QHostAddress::LocalHost, sellerPort));
     int greeted = 0;
     QObject::connect(&busy, &QTcpServer::newConnection, &busy, [&] {
         while (QTcpSocket* buyerLink = busy.nextPendingConnection()) {
@@ -291,13 +298,13 @@ TEST_F(TransferBusTest, RemotelyQueuedDownloadIsTriedAgainOnceItsDeadlinePassed)
                    .count() +
                offsetMs;
     });
-    ResultContact seller = contact(QStringLiteral("Red bike"));
-    seller.RemotePort = QString::number(busy.serverPort());
+    ResultContact busySeller = contact(QStringLiteral("Red bike"));
+    busySeller.RemotePort = QString::number(busy.serverPort());
     QStringList viewed;
     buyer->Hooks().ViewDownloadedAd = [&](const QString& title, const QString&) {
         viewed << title;
     };
-    buyer->DownloadListing(seller, true, hit(QStringLiteral("Red bike")), -1);
+    buyer->DownloadListing(busySeller, true, hit(QStringLiteral("Red bike")), -1);
     ASSERT_TRUE(waitFor([&] {
         return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("Remotely Queued.");
     }));
@@ -316,6 +323,17 @@ TEST_F(TransferBusTest, RemotelyQueuedDownloadIsTriedAgainOnceItsDeadlinePassed)
     ASSERT_TRUE(waitFor([&] {
         return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("Remotely Queued.");
     }));
+    EXPECT_EQ(buyer->DownloadTable().Count(), 1);
+
+    // The seller is free again: the next try fetches the ad, which is not opened, though
+    // the first start asked for it to be.
+    busy.close();
+    setSetting(Literals::SettingListenPort, QString::number(sellerPort));
+    seller->RestartListener();
+    ASSERT_EQ(serverGlobals().ListenPortText, QString::number(sellerPort));
+    offsetMs = 200000;
+    ASSERT_TRUE(waitFor(
+        [&] { return buyerDownloads.TextMatrix(1, ColProgress) == QStringLiteral("Completed."); }));
     EXPECT_EQ(buyer->DownloadTable().Count(), 1);
     EXPECT_TRUE(viewed.isEmpty());
 }
@@ -369,6 +387,136 @@ TEST_F(TransferBusTest, TransfersOfAComponentProgramThatDiedEndInsteadOfCounting
     // The next restart starts a fresh upload program that listens again.
     seller->RestartListener();
     EXPECT_NE(seller->Listener(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A buyer's download from a seller who sends by hand: `files` with their contents.
+class HandSellerTest : public TransferBusTest
+{
+protected:
+    void start(HandSeller& hand)
+    {
+        buyer->SetClock([this] { return clockMs; });
+        ResultContact byHand = contact(QStringLiteral("Red bike"));
+        byHand.RemotePort = QString::number(hand.Port());
+        buyer->DownloadListing(byHand, false, hit(QStringLiteral("Red bike")), -1);
+    }
+    QString cell(int column) const { return buyerDownloads.TextMatrix(1, column); }
+
+    int64_t clockMs = 0;
+};
+
+TEST_F(HandSellerTest, ADownloadThatKeepsMovingOutlivesItsFirstSixtySeconds)
+{
+    const QByteArray photo(4000, 'p');
+    HandSeller hand({{"photo.jpg", photo}});
+    start(hand);
+    ASSERT_TRUE(waitFor([&] { return hand.FilesTaken() == 1; }));
+    // A thousand bytes, then fifty seconds without news, three times: 150 seconds in all.
+    for (int sent = 1000; sent <= 3000; sent += 1000) {
+        hand.SendBytes(1000);
+        ASSERT_TRUE(waitFor([&] { return cell(ColBytes) == QString::number(sent) + " of 4000"; }))
+            << cell(ColBytes).toStdString() << ", " << cell(ColProgress).toStdString();
+        clockMs += 50000;
+        Wait::pumpFor(2500); // a time-out shows at the tick after the one that finds it
+        ASSERT_EQ(cell(ColProgress), QString()) << "cut after " << clockMs / 1000 << " s";
+    }
+    hand.SendBytes(1000);
+    ASSERT_TRUE(waitFor([&] { return cell(ColProgress) == QStringLiteral("Completed."); }));
+    EXPECT_EQ(TestFiles::read(*TransferManager::ListingFolder("sam", "Red bike") + "/photo.jpg"),
+              photo);
+}
+
+TEST_F(HandSellerTest, ASellerWhoLeavesInTheMiddleOfAFileIsRemotelyCancelled)
+{
+    HandSeller hand({{"photo.jpg", QByteArray(4000, 'p')}});
+    start(hand);
+    ASSERT_TRUE(waitFor([&] { return hand.FilesTaken() == 1; }));
+    hand.SendBytes(1000);
+    ASSERT_TRUE(waitFor([&] { return cell(ColBytes) == QStringLiteral("1000 of 4000"); }));
+    hand.Leave();
+    ASSERT_TRUE(waitFor([&] { return !cell(ColProgress).isEmpty(); }));
+    EXPECT_EQ(cell(ColProgress), QStringLiteral("Remotely Cancelled."));
+    EXPECT_EQ(StatusPanelText(1),
+              QStringLiteral("Download remotely cancelled. User: sam Listing: Red bike"));
+    EXPECT_EQ(buyer->CountActiveTransfers(), 0);
+}
+
+TEST_F(HandSellerTest, OneRefusedFileIsCountedAsSkipped)
+{
+    // The buyer's extension filter refuses the program; the two other files come.
+    HandSeller hand({{"index.html", "<html>ad</html>"},
+                     {"setup.exe", "MZ"},
+                     {"photo.jpg", QByteArray(300, 'p')}});
+    start(hand);
+    for (int taken = 1; taken <= 2; ++taken) {
+        ASSERT_TRUE(waitFor([&] { return hand.FilesTaken() == taken; }));
+        hand.SendBytes(300);
+    }
+    ASSERT_TRUE(waitFor([&] { return cell(ColProgress) == QStringLiteral("Completed."); }));
+    EXPECT_EQ(cell(ColFile), QStringLiteral("2 (Skipped: 1) of 3"));
+}
+
+// A peer that connects to the seller and reads the greeting it gets.
+QByteArray greetingOf(QTcpSocket& peer)
+{
+    QByteArray greeting;
+    waitFor([&] {
+        peer.waitForReadyRead(50);
+        greeting += peer.readAll();
+        return greeting.size() >= 3;
+    });
+    return greeting.left(3);
+}
+
+TEST_F(TransferBusTest, AnIdleUploadMakesRoomForANewOneWhenTheUploadsReachTheLimit)
+{
+    // Two downloads keep running (their seller never speaks) beside a limit of two.
+    setSetting(Literals::SettingMaxTransfers, QStringLiteral("2"));
+    seller->RestartListener();
+    seller->DownloadListing(silentContact(QStringLiteral("Red bike")), false,
+                            hit(QStringLiteral("Red bike")), -1);
+    seller->DownloadListing(silentContact(QStringLiteral("Lamp")), false,
+                            hit(QStringLiteral("Lamp")), -1);
+    auto first = connectQuietPeer(serverGlobals().ListenPortText);
+    EXPECT_EQ(greetingOf(*first), "500");
+    ASSERT_TRUE(waitFor([&] { return !seller->ListenPending(); }));
+
+    // The second connection brings the uploads to the limit: the first, which has sent
+    // nothing, makes room for it.
+    auto second = connectQuietPeer(serverGlobals().ListenPortText);
+    EXPECT_EQ(greetingOf(*second), "500");
+    ASSERT_EQ(seller->UploadTable().Count(), 2);
+    EXPECT_TRUE(seller->UploadTable().At(0).Finished);
+    EXPECT_FALSE(seller->UploadTable().At(1).Finished);
+    EXPECT_EQ(seller->CountActiveUploads(), 1);
+}
+
+TEST_F(TransferBusTest, TheMonitorTicksEverySecondAndListensAgainAtItsThirdTick)
+{
+    EXPECT_EQ(seller->TimerTraffic().interval(), 1000);
+    // The ticks are counted here, one by one.
+    seller->TimerTraffic().stop();
+    seller->CreateListener();
+    const quint16 port = quint16(Reg::GetListenPort());
+    const auto listening = [port] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.waitForConnected(2000);
+    };
+    ASSERT_FALSE(listening());
+    seller->Listen1();
+    for (int tick = 1; tick <= 2; ++tick) {
+        seller->MonitorTransfers();
+        EXPECT_TRUE(seller->ListenPending()) << "tick " << tick;
+        EXPECT_FALSE(listening()) << "tick " << tick;
+    }
+    seller->MonitorTransfers();
+    EXPECT_FALSE(seller->ListenPending());
+    EXPECT_TRUE(listening());
 }
 
 } // namespace
