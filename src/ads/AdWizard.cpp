@@ -723,9 +723,20 @@ void AdWizard::SetWizardMenuCaptions()
 
 void AdWizard::connectCommands()
 {
-    connect(btn_Next, &QPushButton::clicked, this, &AdWizard::NextStep);
-    connect(btn_Back, &QPushButton::clicked, this, &AdWizard::PreviousStep);
-    connect(btn_Finish, &QPushButton::clicked, this, &AdWizard::FinishWizard);
+    // A box that refuses its value keeps the wizard on its step, also when an access key or
+    // a quick click left the box no time for its check.
+    connect(btn_Next, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(this))
+            NextStep();
+    });
+    connect(btn_Back, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(this))
+            PreviousStep();
+    });
+    connect(btn_Finish, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(this))
+            FinishWizard();
+    });
     connect(btn_Cancel, &QPushButton::clicked, this, &AdWizard::CancelWizard);
     connect(btn_Help, &QPushButton::clicked, this, &AdWizard::Help);
     connect(btn_SaveDefault, &QPushButton::clicked, this, &AdWizard::SaveUserDefaults);

@@ -180,8 +180,12 @@ void SellTab::connectCommands()
     disconnect(f.btnEditListings, &QPushButton::clicked, &f, nullptr);
     connect(f.btnEditListings, &QPushButton::clicked, this,
             [this] { SellCommands::btnEditListings_Click(m_form); });
-    connect(f.btnApplyChanges, &QPushButton::clicked, this,
-            [this] { SellCommands::btnApplyChanges_Click(m_form); });
+    // A refused price stops the command, also when its access key or a quick click left the
+    // box no time for its check.
+    connect(f.btnApplyChanges, &QPushButton::clicked, this, [this] {
+        if (CheckFocusedBox(&m_form))
+            SellCommands::btnApplyChanges_Click(m_form);
+    });
     connect(f.btnNewAd, &QPushButton::clicked, this, [] {
         if (const auto& newAd = ownAdsServices().NewAd)
             newAd();

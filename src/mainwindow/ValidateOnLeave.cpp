@@ -53,7 +53,11 @@ public:
             qobject_cast<QAbstractButton*>(QApplication::focusWidget());
         if (pressed && !pressed->isDown())
             pressed = nullptr;
+        // The check's message pumps events: the box, and this filter with it, may go meanwhile.
+        const QPointer<LeaveFilter> alive(this);
         const bool accepted = m_check();
+        if (!alive)
+            return false;
         if (!accepted) {
             if (pressed)
                 pressed->setDown(false);
@@ -104,11 +108,15 @@ bool CheckFocusedBox(QWidget* scope)
 {
     if (!scope)
         return true;
-    const QList<QObject*> filters = scope->findChildren<QObject*>(kFilterName);
-    for (QObject* object : filters) {
-        auto* filter = dynamic_cast<LeaveFilter*>(object);
-        if (filter && filter->pending())
-            return filter->runCheck();
+    // Every box the focus has left and whose check has not run yet, then the focused one.
+    // A check's message pumps events, so the filters are held by guarded pointers.
+    QList<QPointer<QObject>> filters;
+    for (QObject* object : scope->findChildren<QObject*>(kFilterName))
+        filters.append(object);
+    for (const QPointer<QObject>& object : filters) {
+        auto* filter = dynamic_cast<LeaveFilter*>(object.data());
+        if (filter && filter->pending() && !filter->runCheck())
+            return false;
     }
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !scope->isAncestorOf(focus))

@@ -24,6 +24,7 @@
 #include "support/MarketProgram.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -361,4 +362,38 @@ TEST_F(AdWizardWindow, SavedCustomCategoriesReachTheOpenWizardsPickers)
     EXPECT_EQ(wizard->cbo_category1->currentText(), "") << "the choice is dropped";
     EXPECT_EQ(wizard->cbo_category2->count(), 0);
     resetOwnAdsServices();
+}
+
+TEST_F(AdWizardWindow, AltNAndAQuickClickDoNotLeaveAStepWithARefusedPrice)
+{
+    for (const bool accessKey : {true, false}) {
+        SCOPED_TRACE(accessKey ? "Alt+N" : "quick click");
+        wizard = new AdWizard;
+        wizard->show();
+        QApplication::setActiveWindow(wizard);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+        wizard->NextStep();
+        ASSERT_EQ(wizard->model().CurrentStep, 1);
+        wizard->tb_title->setText("Kettle");
+        choose(wizard->cbo_category1, "Home");
+        wizard->tb_price->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->tb_price->hasFocus(); }));
+        wizard->tb_price->setText("100000000");
+        {
+            Questions::ScriptedAnswers answers({Questions::Ok});
+            if (accessKey) {
+                QTest::keyClick(wizard->tb_price, Qt::Key_N, Qt::AltModifier);
+                QTest::qWait(300); // the button shows itself pressed for a moment, then clicks
+            } else {
+                QTest::mouseClick(wizard->btn_Next, Qt::LeftButton);
+            }
+            ASSERT_EQ(answers.asked().size(), 1);
+            EXPECT_EQ(answers.asked()[0].text,
+                      "Please enter a numeric value between 0 and 99,999,999");
+        }
+        EXPECT_EQ(wizard->model().CurrentStep, 1);
+        EXPECT_TRUE(wizard->tb_price->hasFocus());
+        EXPECT_TRUE(wizard->tb_price->text().isEmpty());
+        delete wizard.data();
+    }
 }

@@ -315,6 +315,33 @@ TEST_F(SellCommandsTest, PriceBoxAcceptsEmptyOrZeroToNinetyNineMillion)
     EXPECT_EQ(find(QStringLiteral("Lamp"))->Price, 20);
 }
 
+TEST_F(SellCommandsTest, AQuickClickOnApplyChangesChecksTheFocusedPriceFirst)
+{
+    addListings({listing("Lamp", false, 20)});
+    fill();
+    form->ShowTab(2);
+    form->LayoutSellEdit();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ListingEditor::LoadListingEditor(*form, QStringLiteral("Lamp"));
+    form->txtAdPrice->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->txtAdPrice->hasFocus(); }));
+    form->txtAdPrice->setText(QStringLiteral("100000000"));
+    {
+        Questions::ScriptedAnswers answers({1});
+        // Press and release with nothing in between: the check on leaving has had no turn.
+        QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
+        EXPECT_EQ(answers.asked().size(), 1);
+    }
+    EXPECT_TRUE(form->txtAdPrice->hasFocus());
+    EXPECT_EQ(find(QStringLiteral("Lamp"))->Price, 20);
+
+    form->txtAdPrice->setText(QStringLiteral("7.5"));
+    QTest::mouseClick(form->btnApplyChanges, Qt::LeftButton);
+    EXPECT_EQ(find(QStringLiteral("Lamp"))->Price, 7.5);
+}
+
 TEST_F(SellCommandsTest, ShortcutEncodesBlanksAndSeparators)
 {
     EXPECT_EQ(SellCommands::ShortcutText("bob", "Red Bike"),

@@ -84,3 +84,47 @@ TEST(ValidateOnLeave, ARefusalPutsTheFocusBackAndAnAcceptanceLetsItGo)
     Wait::pumpFor(50);
     EXPECT_EQ(checks, 2);
 }
+
+TEST(ValidateOnLeave, ACommandRunsTheChecksThatHaveNotRunYetFirst)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    for (QLineEdit* box : {first, second, other})
+        layout->addWidget(box);
+    bool acceptSecond = true;
+    int checks = 0;
+    ValidateOnLeave(first, [&] { return ++checks > 0; });
+    ValidateOnLeave(second, [&] { return ++checks, acceptSecond; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // The focus is in a box: its check runs, and a refusal stops the command.
+    second->setFocus();
+    Wait::pumpFor(20); // the box the focus left is checked meanwhile
+    checks = 0;
+    acceptSecond = false;
+    EXPECT_FALSE(CheckFocusedBox(&window));
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(second->hasFocus());
+
+    // The focus went from box to box to another control and no check has had its turn: the
+    // command runs both, and the refusing box gets the focus back.
+    checks = 0;
+    first->setFocus();
+    second->setFocus();
+    other->setFocus();
+    EXPECT_FALSE(CheckFocusedBox(&window));
+    EXPECT_EQ(checks, 2);
+    EXPECT_TRUE(second->hasFocus());
+    Wait::pumpFor(50);
+    EXPECT_EQ(checks, 2); // checks that have run do not run again on their own
+
+    acceptSecond = true;
+    other->setFocus();
+    EXPECT_TRUE(CheckFocusedBox(&window));
+    EXPECT_TRUE(CheckFocusedBox(nullptr));
+}
