@@ -58,7 +58,8 @@ private:
                 }
                 return;
             }
-            if (!isShownInFront(window->winId()))
+            // In front for the window manager, and active for the program too.
+            if (!isShownInFront(window->winId()) || QApplication::activeWindow() != window)
                 return;
             m_focus =
                 QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
@@ -163,6 +164,8 @@ protected:
         SettingsDialog* dialog = OpenSettingsDialog(&owner, 3);
         EXPECT_TRUE(waitUntil([&] { return isShownInFront(dialog->winId()); }))
             << describe(dialog->winId()).toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] { return dialog->mapToGlobal(QPoint()) == geometry(dialog->winId()).topLeft(); }));
         click(dialog->txt_ListenPort);
         EXPECT_TRUE(waitUntil([&] { return focusWidget() == dialog->txt_ListenPort; }));
         pressKeys(QStringLiteral("End"));
@@ -236,6 +239,9 @@ protected:
         form->show();
         ASSERT_TRUE(waitUntil([&] { return isShownInFront(form->winId()); }))
             << describe(form->winId()).toStdString();
+        // Clicks are aimed from where the window believes it is: where the window manager put it.
+        ASSERT_TRUE(waitUntil(
+            [&] { return form->mapToGlobal(QPoint()) == geometry(form->winId()).topLeft(); }));
     }
 };
 

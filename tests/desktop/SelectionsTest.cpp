@@ -26,6 +26,9 @@ protected:
         form->show();
         ASSERT_TRUE(waitUntil([&] { return isShownInFront(form->winId()); }))
             << describe(form->winId()).toStdString();
+        // Clicks are aimed from where the window believes it is: where the window manager put it.
+        ASSERT_TRUE(waitUntil(
+            [&] { return form->mapToGlobal(QPoint()) == geometry(form->winId()).topLeft(); }));
     }
 
     // Ads downloaded during this run, one Current Ads row each.
