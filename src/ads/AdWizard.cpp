@@ -6,6 +6,7 @@
 #include "ads/CustomCategoryMarks.h"
 #include "ads/ImageSize.h"
 #include "ads/OwnListingsStore.h"
+#include "foundation/AccessibleNames.h"
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
@@ -67,8 +68,8 @@ const char* const kBlank = " ";
 template <typename Widget>
 Widget* named(Widget* widget, const QString& name)
 {
+    // The code name only: a screen reader says the caption or the label's text instead.
     widget->setObjectName(name);
-    widget->setAccessibleName(name);
     return widget;
 }
 
@@ -190,7 +191,6 @@ void ShowScaledPicture(const QString& path, QLabel* image, int maxTwips)
 AdWizard::AdWizard(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("AdWizard"));
-    setAccessibleName(objectName());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -708,6 +708,32 @@ void AdWizard::SetWizardCaptions()
     btn_DeleteAttachment->setText(QStringLiteral("Delete"));
 }
 
+void AdWizard::nameControlsForPeople()
+{
+    for (QFormLayout* form : findChildren<QFormLayout*>())
+        AccessibleNames::LinkFormLabels(form);
+    const std::pair<const char*, QWidget*> labels[] = {
+        {"lbl_Title", tb_title},
+        {"lbl_ShortDesc", tb_shortdesc},
+        {"lbl_Unit", tb_unit},
+        {"lbl_Description", tb_description},
+        {"lbl_PictureList", lst_pictures},
+        {"lbl_PictureName", tb_picturename},
+        {"lbl_FileList", lst_attachments},
+        {"lbl_FileName", tb_attachmentname},
+    };
+    for (const auto& [label, control] : labels)
+        AccessibleNames::LinkLabel(findChild<QLabel*>(QString::fromLatin1(label)), control);
+    AccessibleNames::LinkLabel(lbl_Intro[7], lst_templates);
+    const std::array<QComboBox*, 3> levels{cbo_category1, cbo_category2, cbo_category3};
+    for (int level = 0; level < 3; ++level)
+        AccessibleNames::AddHiddenLabel(levels[level],
+                                        QStringLiteral("Category %1").arg(level + 1));
+    AccessibleNames::SetName(btn_AddCategory, btn_AddCategory->toolTip());
+    AccessibleNames::SetName(lst_links, QStringLiteral("Links"));
+    AccessibleNames::SetName(tb_hint, QStringLiteral("Hint"));
+}
+
 void AdWizard::SetWizardMenuCaptions()
 {
     const std::array<std::pair<QMenu*, void (AdWizard::*)()>, 3> menus{
@@ -879,6 +905,7 @@ void AdWizard::AdWizard_Load()
     LayoutAdWizard();
     SetWizardCaptions();
     SetWizardMenuCaptions();
+    nameControlsForPeople();
     m_model.Load();
     tb_title->setEnabled(true);
 

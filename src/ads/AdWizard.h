@@ -199,6 +199,9 @@ private:
     void buildStep7(QGroupBox* frame);
     void LayoutAdWizard();
     void SetWizardCaptions();
+    // What a screen reader says for the controls: the labels linked to their boxes, and
+    // names for what no caption or label names.
+    void nameControlsForPeople();
     void SetWizardMenuCaptions();
     void connectCommands();
 

@@ -3,6 +3,7 @@
 #include "ads/CategoryTreeRules.h"
 #include "ads/CustomCategories.h"
 #include "ads/CustomCategoryMarks.h"
+#include "foundation/AccessibleNames.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
@@ -114,7 +115,6 @@ CustomCategoryEditor::CustomCategoryEditor(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("CustomCategoryEditor"));
-    setAccessibleName(objectName());
     setWindowTitle(QStringLiteral("Custom Categories"));
     if (MainForm* form = FindMainForm())
         setWindowIcon(form->windowIcon());
@@ -150,7 +150,7 @@ CustomCategoryEditor::CustomCategoryEditor(QWidget* owner)
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setAccessibleName(TreeView1->objectName());
+    AccessibleNames::SetName(TreeView1, windowTitle());
     TreeView1->setHeaderHidden(true);
     TreeView1->setFrameShape(QFrame::Box);
     TreeView1->setFrameShadow(QFrame::Plain);

@@ -2,6 +2,7 @@
 
 #include "chat/ChatSession.h"
 #include "chat/ChatWindowKeeper.h"
+#include "foundation/AccessibleNames.h"
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
@@ -26,11 +27,10 @@ constexpr int kInputHeight = 765;
 constexpr int kMargin = 30;
 constexpr int kGap = 40;
 
+// The code name only: a screen reader says the caption or the name given for people.
 void nameControl(QObject* control, const char* name)
 {
     control->setObjectName(QLatin1String(name));
-    if (auto* widget = qobject_cast<QWidget*>(control))
-        widget->setAccessibleName(QLatin1String(name));
 }
 
 QFont textFont()
@@ -111,12 +111,14 @@ void ChatWindow::buildControls()
     txtChatTranscript->setFont(textFont());
     txtChatTranscript->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtChatTranscript->installEventFilter(this);
+    AccessibleNames::SetName(txtChatTranscript, QStringLiteral("Chat transcript"));
 
     txtChatInput = new QPlainTextEdit(this);
     nameControl(txtChatInput, "txtChatInput");
     txtChatInput->setFont(textFont());
     txtChatInput->setTabChangesFocus(true);
     txtChatInput->installEventFilter(this);
+    AccessibleNames::SetName(txtChatInput, QStringLiteral("Message to send"));
     connect(txtChatInput, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_)
             session_.InputChanged(txtChatInput->toPlainText());

@@ -160,12 +160,13 @@ void MsgBoxForm::centreOnScreen()
 void MsgBoxForm::setTitle(const QString& title)
 {
     setWindowTitle(title);
-    // Title bars draw in a bold face; beside the text they hold the icon and up to three
-    // buttons, about a line height each with their margins.
+    // Title bars draw in a bold face, often a size larger than the program's own (a quarter
+    // more is allowed for); beside the text they hold the icon and up to three buttons,
+    // about a line height each with their margins.
     QFont titleFont = font();
     titleFont.setBold(true);
     const QFontMetrics metrics(titleFont);
-    int needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
+    int needed = metrics.horizontalAdvance(title) * 5 / 4 + 6 * metrics.height();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         needed = std::min(needed, screen->availableGeometry().width());
     const int extra = needed - width();

@@ -23,7 +23,6 @@ QColor buttonFace(const QWidget& widget)
 FlashMovie::FlashMovie(const QString& name, QWidget* parent) : QWidget(parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
     m_colour = buttonFace(*this);
 }
 

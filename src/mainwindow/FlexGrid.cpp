@@ -94,7 +94,6 @@ Qt::Alignment qtAlignment(int alignment)
 FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidget(parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
     setItemPrototype(new GridCell);
     setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #include "mainwindow/MainForm.h"
 
+#include "foundation/AccessibleNames.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
@@ -71,8 +72,8 @@ constexpr int kMinuteMs = 60000;
 template <typename Widget>
 Widget* named(Widget* widget, const char* name)
 {
+    // The code name only: a screen reader says the caption or the label's text instead.
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(QString::fromLatin1(name));
     return widget;
 }
 
@@ -256,7 +257,6 @@ std::array<PickerSet, 2> pickerSets(const MainForm& f)
 MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setAccessibleName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Bazvin"));
     // The designs' measures were made for an 8-point face; text of the desktop's larger
     // default would not fit the buttons and frames they give.
@@ -288,15 +288,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
 
     SetMainMenuCaptions();
     SetMainCaptions();
-    // A grid's label carries its access key: the key moves the focus to the grid.
-    const std::pair<QLabel*, QWidget*> buddies[] = {
-        {lblSearchResults, listResults},  {lblCurrentAds, listDownloaded},
-        {lblSavedSearches, listsrchhist}, {lblSavedAds, listSavedAds},
-        {lblActive, listActiveAds},       {lblInactive, listInactiveAds},
-        {lblDownloads, listDownloads},    {lbl_Upload, listUploads},
-    };
-    for (const auto& [label, grid] : buddies)
-        label->setBuddy(grid);
+    nameControlsForPeople();
     connectCommands();
     connectPickers();
     installServerHooks();
@@ -330,6 +322,42 @@ MainForm::~MainForm()
     Hints::hintState().panel = nullptr;
     Hints::hintState().TimerHelp = nullptr;
     delete m_layout;
+}
+
+void MainForm::nameControlsForPeople()
+{
+    // A grid's label names it and carries its access key: the key moves the focus to the
+    // grid. The criteria's boxes and pickers are named by the labels before them.
+    const std::pair<QLabel*, QWidget*> labels[] = {
+        {lblSearchResults, listResults},
+        {lblCurrentAds, listDownloaded},
+        {lblSavedSearches, listsrchhist},
+        {lblSavedAds, listSavedAds},
+        {lblActive, listActiveAds},
+        {lblInactive, listInactiveAds},
+        {lblDownloads, listDownloads},
+        {lbl_Upload, listUploads},
+        {lblUserName, txtUserName},
+        {lblMaxPrice, txtMaxPrice},
+        {lblMinPrice, txtMinPrice},
+        {lblCountry, cboCountry},
+        {lblState, cboState},
+        {lblCity, txtCity},
+        {lblAdUnit, txtAdUnit},
+        {lblAdCountry, cboAdCountry},
+        {lblAdState, cboAdState},
+        {lblAdCity, txtAdCity},
+    };
+    for (const auto& [label, control] : labels)
+        AccessibleNames::LinkLabel(label, control);
+    // The category levels stand under their frame's title without labels of their own.
+    QComboBox* const levels[][3] = {{cboCategory1, cboCategory2, cboCategory3},
+                                    {cboAdCategory1, cboAdCategory2, cboAdCategory3}};
+    for (const auto& set : levels)
+        for (int level = 0; level < 3; ++level)
+            AccessibleNames::AddHiddenLabel(set[level],
+                                            QStringLiteral("Category %1").arg(level + 1));
+    AccessibleNames::SetName(txtDetails, QStringLiteral("Transfer details"));
 }
 
 void MainForm::installServerHooks()

@@ -272,6 +272,8 @@ private:
     void applyLayout(const MainLayout::Result& layout);
     void connectPickers();
     void installServerHooks();
+    // What a screen reader says for the controls that no caption names.
+    void nameControlsForPeople();
 
     bool m_hintBarVisible = false;
     bool m_loaded = false;

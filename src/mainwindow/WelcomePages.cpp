@@ -24,7 +24,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(QLatin1String(name));
     return b;
 }
 
@@ -32,7 +31,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text = QString()
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setAccessibleName(QLatin1String(name));
     // Texts the program hands in (a typed user name, addresses) are never read as mark-up.
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -164,7 +162,6 @@ SignUpPage::SignUpPage(FlashMovie& movie) : WelcomePage(movie)
     auto field = [&](QLineEdit*& box, const char* name, const QString& caption, bool secret) {
         box = new QLineEdit(form_);
         box->setObjectName(QLatin1String(name));
-        box->setAccessibleName(QLatin1String(name));
         if (secret)
             box->setEchoMode(QLineEdit::Password); // never shown, never copied
         fields->addRow(caption, box);

@@ -1,5 +1,6 @@
 #include "mainwindow/WelcomeWindow.h"
 
+#include "foundation/AccessibleNames.h"
 #include "foundation/Credentials.h"
 #include "foundation/CustomMsgBox.h"
 #include "foundation/ShowStatus.h"
@@ -89,7 +90,8 @@ WelcomeWindow::WelcomeWindow(QWidget* owner)
       portTestMovie(PortTestMovieAddress())
 {
     setObjectName(QStringLiteral("WelcomeWindow"));
-    setAccessibleName(objectName());
+    // It has no title bar; a screen reader still says what the window is.
+    AccessibleNames::SetName(this, QStringLiteral("Welcome to Bazvin"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWelcomeWidth, kWelcomeHeight);
 
@@ -110,7 +112,7 @@ WelcomeWindow::WelcomeWindow(QWidget* owner)
     // The window's only close control, never shown: the movies' own buttons end it.
     cmdClose = new QToolButton(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAccessibleName(cmdClose->objectName());
+    AccessibleNames::SetName(cmdClose, QStringLiteral("Close"));
     cmdClose->setText(QStringLiteral("x"));
     cmdClose->setFixedSize(16, 16);
     cmdClose->move(kWelcomeWidth - 6 - twips(80) - cmdClose->width(), 0);

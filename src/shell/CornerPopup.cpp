@@ -27,7 +27,6 @@ CornerPopup::CornerPopup(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CornerPopup"));
-    setAccessibleName(objectName());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);

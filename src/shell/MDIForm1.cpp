@@ -34,7 +34,6 @@ constexpr int kOnlinePanelWidth = 300;
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIForm1"));
-    setAccessibleName(objectName());
     setWindowTitle(QStringLiteral("Bazvin"));
     setWindowIcon(ProgramIcon());
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };

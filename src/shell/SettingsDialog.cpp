@@ -1,5 +1,6 @@
 #include "shell/SettingsDialog.h"
 
+#include "foundation/AccessibleNames.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/RegistryEntries.h"
@@ -69,8 +70,8 @@ QString checkText(const QCheckBox* box)
 template <typename Widget>
 Widget* named(Widget* widget, const char* name)
 {
+    // The code name only: a screen reader says the caption or the label's text instead.
     widget->setObjectName(QLatin1String(name));
-    widget->setAccessibleName(QLatin1String(name));
     return widget;
 }
 
@@ -82,10 +83,12 @@ QLineEdit* lineBox(QWidget* parent, const char* name, int maxLength = 0)
     return box;
 }
 
-QLabel* caption(QWidget* parent, const QString& text)
+// A label; with a `control`, the label names that control for a screen reader.
+QLabel* caption(QWidget* parent, const QString& text, QWidget* control = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
+    AccessibleNames::LinkLabel(label, control);
     return label;
 }
 
@@ -112,7 +115,6 @@ SettingsDialog::SettingsDialog(QWidget* owner, int mainWindowTab)
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("SettingsDialog"));
-    setAccessibleName(objectName());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Settings"));
 
@@ -214,7 +216,7 @@ QWidget* SettingsDialog::buildUserPage()
     };
     int row = 0;
     for (const auto& r : rows) {
-        grid->addWidget(caption(page, QString::fromLatin1(r.caption)), row, 0);
+        grid->addWidget(caption(page, QString::fromLatin1(r.caption), r.control), row, 0);
         grid->addWidget(r.control, row, 1);
         ++row;
     }
@@ -272,13 +274,14 @@ QWidget* SettingsDialog::buildAutomationPage()
     sld_returns->setTickInterval(1);
     sld_returns->setTickPosition(QSlider::TicksBelow);
     lbl_returns = named(new QLabel(frame), "lbl_returns");
-    layout->addWidget(caption(frame, QStringLiteral("Time interval between searches:")), 0, 0, 1,
-                      2);
+    layout->addWidget(
+        caption(frame, QStringLiteral("Time interval between searches:"), sld_minutes), 0, 0, 1, 2);
     layout->addWidget(sld_minutes, 1, 0);
     layout->addWidget(lbl_minutes, 1, 1);
-    layout->addWidget(
-        caption(frame, QStringLiteral("Number of returned search results to download:")), 2, 0, 1,
-        2);
+    layout->addWidget(caption(frame,
+                              QStringLiteral("Number of returned search results to download:"),
+                              sld_returns),
+                      2, 0, 1, 2);
     layout->addWidget(sld_returns, 3, 0);
     layout->addWidget(lbl_returns, 3, 1);
     connect(sld_minutes, &QSlider::valueChanged, this, [this] { refreshSliderLabels(); });
@@ -295,10 +298,12 @@ QWidget* SettingsDialog::buildChatPage()
     chk_ChatWindow = named(
         new QCheckBox(QStringLiteral("Keep the chat window on top of all other windows."), page),
         "chk_ChatWindow");
-    layout->addWidget(caption(page, QStringLiteral("Response to user if chat request times out:")));
+    layout->addWidget(caption(page, QStringLiteral("Response to user if chat request times out:"),
+                              txt_ChatTimeoutReply));
     layout->addWidget(txt_ChatTimeoutReply);
-    layout->addWidget(caption(
-        page, QStringLiteral("Response to user when you are not accepting chat requests:")));
+    layout->addWidget(
+        caption(page, QStringLiteral("Response to user when you are not accepting chat requests:"),
+                txt_ChatRefusalReply));
     layout->addWidget(txt_ChatRefusalReply);
     layout->addWidget(chk_ChatWindow);
     for (QPlainTextEdit* box : {txt_ChatTimeoutReply, txt_ChatRefusalReply}) {
@@ -325,12 +330,14 @@ QWidget* SettingsDialog::buildTrafficPage()
     txt_MaxTransfers->setAlignment(Qt::AlignRight);
     txt_MaxTransfers->setValidator(digitsValidator(txt_MaxTransfers));
     grid->addWidget(
-        caption(page, QStringLiteral("Number of concurrent transfers\r\n(uploads/downloads):")),
+        caption(page, QStringLiteral("Number of concurrent transfers\r\n(uploads/downloads):"),
+                txt_MaxTransfers),
         row, 0);
     grid->addWidget(txt_MaxTransfers, row++, 1);
 
-    grid->addWidget(caption(page, QStringLiteral("File Extension Filter")), row++, 0, 1, 2);
     txt_ExtFilter = named(new QPlainTextEdit(page), "txt_ExtFilter");
+    grid->addWidget(caption(page, QStringLiteral("File Extension Filter"), txt_ExtFilter), row++, 0,
+                    1, 2);
     txt_ExtFilter->setTabChangesFocus(true);
     txt_ExtFilter->setMaximumHeight(48);
     grid->addWidget(txt_ExtFilter, row++, 0, 1, 2);
@@ -343,15 +350,18 @@ QWidget* SettingsDialog::buildTrafficPage()
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(txt_MaxFileMB);
     sizeRow->addWidget(new QLabel(QStringLiteral("MB"), page));
-    grid->addWidget(caption(page, QStringLiteral("Do not download files that are larger than:")),
-                    row, 0);
+    grid->addWidget(
+        caption(page, QStringLiteral("Do not download files that are larger than:"), txt_MaxFileMB),
+        row, 0);
     grid->addLayout(sizeRow, row++, 1);
 
     txt_ListenPort = lineBox(page, "txt_ListenPort", 5);
     txt_ListenPort->setAlignment(Qt::AlignRight);
     txt_ListenPort->setValidator(digitsValidator(txt_ListenPort));
-    grid->addWidget(caption(page, QStringLiteral("IP Port that Bazvin uses to listen for "
-                                                 "connections (between 12000 and 13000):")),
+    grid->addWidget(caption(page,
+                            QStringLiteral("IP Port that Bazvin uses to listen for "
+                                           "connections (between 12000 and 13000):"),
+                            txt_ListenPort),
                     row, 0);
     grid->addWidget(txt_ListenPort, row++, 1);
 
@@ -362,6 +372,8 @@ QWidget* SettingsDialog::buildTrafficPage()
     lbl_ProxyPort = named(new QLabel(QStringLiteral("Port:"), proxy), "lbl_ProxyPort");
     txt_ProxyHost = lineBox(proxy, "txt_ProxyHost");
     txt_ProxyPort = lineBox(proxy, "txt_ProxyPort");
+    AccessibleNames::LinkLabel(lbl_ProxyHost, txt_ProxyHost);
+    AccessibleNames::LinkLabel(lbl_ProxyPort, txt_ProxyPort);
     proxyLayout->addWidget(chk_Proxy, 0, 0, 1, 4);
     proxyLayout->addWidget(lbl_ProxyHost, 1, 0);
     proxyLayout->addWidget(txt_ProxyHost, 1, 1);

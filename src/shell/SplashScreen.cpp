@@ -23,7 +23,6 @@ QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setAccessibleName(label->objectName());
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -47,7 +46,6 @@ SplashScreen::SplashScreen(QWidget* frame)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), m_frame(frame)
 {
     setObjectName(QStringLiteral("SplashScreen"));
-    setAccessibleName(objectName());
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     QPalette palette = this->palette();

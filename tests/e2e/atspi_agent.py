@@ -3,10 +3,11 @@
 robot of a real desktop would: it runs inside the client's own D-Bus session and answers one
 JSON command per line on stdin with one JSON line on stdout.
 
-Controls are found by their accessible names. Pressing, checking and typing go through the
-accessibility interfaces; the few gestures that have no accessible action (double-clicking a
-grid cell, the pop-up menu of a grid) go through xdotool at the control's place on the X
-display."""
+Controls are found as a screen reader user finds them: by their role and accessible name (a
+drop-down list by the label that names it), inside the window of that name where names
+repeat. Pressing, checking and typing go through the accessibility interfaces; the few
+gestures that have no accessible action (double-clicking a grid cell, the pop-up menu of a
+grid) go through xdotool at the control's place on the X display."""
 
 import json
 import os
@@ -57,32 +58,81 @@ def _showing(node):
         return False
 
 
-def find(name, role=None, showing=True):
+def _name(node):
+    return (node.name or "").strip()
+
+
+def _labelled_by(node, label):
+    """True when a label of that text names the node ("labelled by"): how a screen reader
+    tells what a drop-down list is for, since its own name is its current entry."""
+    try:
+        for relation in node.getRelationSet():
+            if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+                continue
+            for i in range(relation.getNTargets()):
+                if _name(relation.getTarget(i)) == label.strip():
+                    return True
+    except Exception:
+        pass
+    return False
+
+
+def _windows(window):
+    """The top-level windows whose name starts with `window` (every window for None)."""
+    for app in _apps():
+        try:
+            count = app.childCount
+        except Exception:
+            continue
+        for i in range(count):
+            try:
+                top = app.getChildAtIndex(i)
+                if window is None or _name(top).startswith(window):
+                    yield top
+            except Exception:
+                continue
+
+
+def find(spec, showing=True):
+    """A control as a screen reader user finds it: by its role and its name (or the start of
+    its name), a picker by the label that names it, inside the window of that name where
+    names repeat. `spec` holds "name", "starts", "role", "label" and "window"."""
+    name, starts, role = spec.get("name"), spec.get("starts"), spec.get("role")
+    label = spec.get("label")
+
     def matches(node):
         try:
-            if node.name != name:
+            if name is not None and _name(node) != name.strip():
+                return False
+            if starts is not None and not _name(node).startswith(starts):
                 return False
             if role is not None and node.getRoleName() != role:
+                return False
+            if label is not None and not _labelled_by(node, label):
                 return False
             return not showing or _showing(node)
         except Exception:
             return False
 
-    for app in _apps():
-        found = _walk(app, matches)
+    for top in _windows(spec.get("window")):
+        found = _walk(top, matches)
         if found is not None:
             return found
     return None
 
 
-def wait_for(name, timeout, role=None, showing=True):
+def _described(spec):
+    return ", ".join(f"{k} {v!r}" for k, v in spec.items() if k in ("role", "name", "starts", "label", "window"))
+
+
+def wait_for(spec, timeout, showing=True):
     deadline = time.monotonic() + timeout
     while True:
-        node = find(name, role, showing)
+        node = find(spec, showing)
         if node is not None:
             return node
         if time.monotonic() > deadline:
-            raise RuntimeError(f"no control named {name!r} within {timeout} s")
+            raise RuntimeError(f"no control with {_described(spec)} within {timeout} s")
         time.sleep(0.3)
 
 
@@ -114,10 +164,10 @@ def _inside(node, outer):
     return box.x <= x < box.x + box.width and box.y <= y < box.y + box.height
 
 
-def _cell(table_name, row, column, timeout):
+def _cell(spec, row, column, timeout):
     """The cell; when the grid is scrolled away from it, the nearest cell of the same row
     that is in view (a row's cells all stand for the row)."""
-    table = wait_for(table_name, timeout)
+    table = wait_for(spec, timeout)
     t = table.queryTable()
     cell = t.getAccessibleAt(row, column)
     if _inside(cell, table):
@@ -126,11 +176,11 @@ def _cell(table_name, row, column, timeout):
         candidate = t.getAccessibleAt(row, other)
         if _inside(candidate, table):
             return candidate
-    raise RuntimeError(f"no cell of row {row} of {table_name} is in view")
+    raise RuntimeError(f"no cell of row {row} of {_described(spec)} is in view")
 
 
-def _rows(table_name):
-    table = find(table_name)
+def _rows(spec):
+    table = find(spec)
     if table is None:
         return None
     t = table.queryTable()
@@ -152,40 +202,40 @@ def handle(cmd):
     op = cmd["op"]
     timeout = cmd.get("timeout", 30)
     if op == "wait":
-        node = wait_for(cmd["name"], timeout, cmd.get("role"))
+        node = wait_for(cmd, timeout)
         return {"role": node.getRoleName()}
     if op == "exists":
-        return {"found": find(cmd["name"], cmd.get("role")) is not None}
+        return {"found": find(cmd) is not None}
     if op == "press":
-        return {"action": _press(wait_for(cmd["name"], timeout, cmd.get("role")))}
+        return {"action": _press(wait_for(cmd, timeout))}
     if op == "click":  # a real mouse click at the control's centre
-        x, y = _center(wait_for(cmd["name"], timeout, cmd.get("role")))
+        x, y = _center(wait_for(cmd, timeout))
         _xdotool("mousemove", x, y, "click", cmd.get("button", 1))
         return {}
     if op == "settext":
-        node = wait_for(cmd["name"], timeout)
+        node = wait_for(cmd, timeout)
         editable = node.queryEditableText()
         editable.setTextContents(cmd["text"])
         return {}
     if op == "type":  # a click into the box, everything in it selected, then the keys
-        x, y = _center(wait_for(cmd["name"], timeout))
+        x, y = _center(wait_for(cmd, timeout))
         _xdotool("mousemove", x, y, "click", 1)
         time.sleep(0.3)
         _xdotool("key", "ctrl+a")
         _xdotool("type", "--delay", "20", cmd["text"])
         return {}
     if op == "text":
-        return {"text": _text_of(wait_for(cmd["name"], timeout))}
+        return {"text": _text_of(wait_for(cmd, timeout))}
     if op == "rows":
-        return {"rows": _rows(cmd["name"])}
+        return {"rows": _rows(cmd)}
     if op == "cell_click":  # clicks (or double-clicks) a grid cell
-        cell = _cell(cmd["name"], cmd["row"], cmd["column"], timeout)
+        cell = _cell(cmd, cmd["row"], cmd["column"], timeout)
         x, y = _center(cell)
         _xdotool("mousemove", x, y, "click", "--repeat", cmd.get("repeat", 1), "--delay", "80",
                  cmd.get("button", 1))
         return {}
     if op == "focus":
-        wait_for(cmd["name"], timeout).queryComponent().grabFocus()
+        wait_for(cmd, timeout).queryComponent().grabFocus()
         time.sleep(0.2)
         return {}
     if op == "typekeys":  # keys typed into whatever has the focus
@@ -194,8 +244,8 @@ def handle(cmd):
     if op == "key":
         _xdotool("key", *cmd["keys"])
         return {}
-    if op == "menu":  # a menu item by its accessible name, pressed like a user's choice
-        item = wait_for(cmd["name"], timeout, "menu item", showing=False)
+    if op == "menu":  # a menu item by its name, pressed like a user's choice
+        item = wait_for(dict(cmd, role="menu item"), timeout, showing=False)
         # An item that opens a modal box answers only once the box is closed: do not wait.
         Atspi.set_timeout(2000, -1)
         try:

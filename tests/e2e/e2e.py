@@ -25,6 +25,31 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The windows and controls as a screen reader user finds them: by role and name (or the start
+# of a name), a drop-down list by the label that names it, in the window of that name where
+# names repeat.
+MAIN = "Bazvin"
+WELCOME = "Welcome to Bazvin"
+# The Settings dialog, known by its Save button.
+SETTINGS = dict(role="push button", name="Save", window="Settings")
+WIZARD = "Creating"
+WIZARD_WINDOW = dict(role="dialog", starts=WIZARD)
+SIGN_UP_USER = dict(role="text", name="User name:", window=WELCOME)
+SEARCH_BUTTON = dict(role="push button", name="Search", window=MAIN)
+KEYWORDS = dict(role="text", name="Keyword(s)", window=MAIN)
+CHAT_INPUT = dict(role="text", name="Message to send")
+CHAT_TRANSCRIPT = dict(role="text", name="Chat transcript")
+CATEGORY_TREE = dict(role="tree", name="Custom Categories")
+
+
+def grid(name):
+    """A grid of the main window, by the label above it."""
+    return dict(role="table", name=name, window=MAIN)
+
+
+def button(name, window=None):
+    return dict(role="push button", name=name, window=window)
+
 
 def log(text):
     print(f"[e2e {time.strftime('%H:%M:%S')}] {text}", flush=True)
@@ -243,32 +268,35 @@ class Client:
         machine may share one), then Go Online brings the welcome window back and the user
         signs up with the marketplace and declines the tour."""
         self.start()
-        self.do("wait", name="txtUser", timeout=60)
+        self.do("wait", **SIGN_UP_USER, timeout=60)
         self.shot("welcome-signup")
-        self.do("press", name="btnCancel")
-        wait_until("the welcome window closes", lambda: not self.do("exists", name="txtUser")["found"], 20)
+        self.do("press", **button("Cancel", WELCOME))
+        wait_until("the welcome window closes", lambda: not self.do("exists", **SIGN_UP_USER)["found"], 20)
         if "Working Online" in self.statuses():
             raise StepFailed(f"{self.name}: online without an account")
 
         self.do("menu", name="Settings")
-        self.do("wait", name="SettingsDialog", timeout=20)
-        self.do("click", name="Traffic   ", role="page tab")
-        self.do("settext", name="txt_ListenPort", text=str(self.listen_port))
+        self.do("wait", **SETTINGS, timeout=20)
+        self.do("click", name="Traffic", role="page tab", window="Settings")
+        self.do("settext", role="text", starts="IP Port that Bazvin uses", window="Settings",
+                text=str(self.listen_port))
         if max_file_mb:
-            self.do("settext", name="txt_MaxFileMB", text=str(max_file_mb))
+            self.do("settext", role="text", starts="Do not download files that are larger", window="Settings",
+                    text=str(max_file_mb))
         self.shot("settings-traffic")
-        self.do("press", name="cmd_Save")
-        wait_until("the Settings dialog closes", lambda: not self.do("exists", name="SettingsDialog")["found"], 20)
+        self.do("press", **SETTINGS)
+        wait_until("the Settings dialog closes", lambda: not self.do("exists", **SETTINGS)["found"], 20)
 
         self.do("menu", name="Go Online")
-        self.do("wait", name="txtUser", timeout=30)
-        for box, text in (("txtUser", self.name), ("txtPassword", self.password),
-                          ("txtPassword2", self.password), ("txtEmail", f"{self.name}@example.org")):
-            self.do("settext", name=box, text=text)
-        self.do("press", name="btnSub")
-        self.do("wait", name="btnClose", timeout=40)
+        self.do("wait", **SIGN_UP_USER, timeout=30)
+        for role, box, text in (("text", "User name:", self.name), ("password text", "Password:", self.password),
+                                ("password text", "Confirm password:", self.password),
+                                ("text", "E-mail address:", f"{self.name}@example.org")):
+            self.do("settext", role=role, name=box, window=WELCOME, text=text)
+        self.do("press", **button("Sign Up", WELCOME))
+        self.do("wait", **button("No, Thanks", WELCOME), timeout=40)
         self.shot("welcome-tour-offer")
-        self.do("press", name="btnClose")
+        self.do("press", **button("No, Thanks", WELCOME))
 
     def start(self):
         if self.xvfb is None:
@@ -299,7 +327,7 @@ class Client:
              os.path.join(HERE, "atspi_agent.py"), reply_pipe],
             stdin=subprocess.PIPE, stdout=session_log, stderr=session_log, text=True, env=self.env())
         self.replies = open(reply_pipe)  # waits until the driver opens its end
-        self.do("wait", name="MainForm", timeout=90)
+        self.do("wait", **SEARCH_BUTTON, timeout=90)
         log(f"{self.name}: main window shown (display :{self.display})")
 
     def pid(self):
@@ -479,9 +507,10 @@ def answer_box(client, button="OK", timeout=3):
     return False
 
 
-def choose(client, combo, entry):
-    """Opens the combo box with a click and picks the entry by typing its start."""
-    client.do("click", name=combo)
+def choose(client, label, entry, window):
+    """Opens the drop-down list that `label` names with a click and picks the entry by typing
+    its start."""
+    client.do("click", role="combo box", label=label, window=window)
     time.sleep(0.8)
     client.do("typekeys", text=entry)
     client.do("key", keys=["Return"])
@@ -490,7 +519,7 @@ def choose(client, combo, entry):
 
 def pick_file(client, button, path):
     """Presses the button that asks for a file and types its path into the file dialog."""
-    client.do("press", name=button)
+    client.do("press", role="push button", name=button, window=WIZARD)
     client.do("wait", name="Files of type:", timeout=20)  # the dialog's file name box has the focus
     time.sleep(0.5)
     client.do("typekeys", text=path)
@@ -500,10 +529,10 @@ def pick_file(client, button, path):
 
 def next_step(client, shown):
     """The wizard's Next, then the control the next step shows; a message box is a failure."""
-    client.do("press", name="btn_Next")
+    client.do("press", role="push button", name="Next ->", window=WIZARD)
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        if client.do("exists", name=shown)["found"]:
+        if client.do("exists", **shown, window=WIZARD)["found"]:
             return
         if client.do("exists", name="OK", role="push button")["found"]:
             texts = client.do("texts", roles=["label"])["texts"]
@@ -516,40 +545,43 @@ def place_ad(seller, ad):
     """Tools > New Ad, the wizard's eight steps, Finish."""
     show_tab(seller, "Sell")
     seller.do("menu", name="New Ad")
-    seller.do("wait", name="AdWizard", timeout=20)
+    seller.do("wait", **WIZARD_WINDOW, timeout=20)
     seller.shot("wizard-user")
-    next_step(seller, "tb_title")
-    seller.do("settext", name="tb_title", text=ad["title"])
-    seller.do("settext", name="tb_shortdesc", text=ad["short"])
-    choose(seller, "cbo_category1", ad["category"])
-    seller.do("settext", name="tb_price", text=ad["price"])
+    title = dict(role="text", name="Title:")
+    next_step(seller, title)
+    seller.do("settext", **title, window=WIZARD, text=ad["title"])
+    seller.do("settext", role="text", starts="Short Description", window=WIZARD, text=ad["short"])
+    choose(seller, "Category 1", ad["category"], WIZARD)
+    seller.do("settext", role="text", name="Price", window=WIZARD, text=ad["price"])
     seller.shot("wizard-listing")
-    next_step(seller, "tb_description")
-    seller.do("settext", name="tb_description", text=ad["description"])
-    next_step(seller, "chk_IncludeTerms")
-    next_step(seller, "btn_AddPicture")
-    pick_file(seller, "btn_AddPicture", ad["picture"])
+    description = dict(role="text", name="Description")
+    next_step(seller, description)
+    seller.do("settext", **description, window=WIZARD, text=ad["description"])
+    next_step(seller, dict(role="check box", name="Include text below in the ad."))
+    add_picture = "Add Picture From My Computer"
+    next_step(seller, dict(role="push button", name=add_picture))
+    pick_file(seller, add_picture, ad["picture"])
     seller.shot("wizard-pictures")
-    next_step(seller, "btn_AddLink")
-    next_step(seller, "btn_AddAttachment")
+    next_step(seller, dict(role="text", name="Link Name:"))
+    next_step(seller, dict(role="text", name="File Name:"))
     for attachment in ad["attachments"]:
-        pick_file(seller, "btn_AddAttachment", attachment)
+        pick_file(seller, "Add", attachment)
     seller.shot("wizard-attachments")
-    next_step(seller, "lst_templates")
+    next_step(seller, dict(role="list", name="Choose a template from the list below."))
     seller.shot("wizard-template")
-    seller.do("press", name="btn_Finish")
-    wait_until("the wizard closes", lambda: not seller.do("exists", name="AdWizard")["found"], 30)
+    seller.do("press", role="push button", name="Finish", window=WIZARD)
+    wait_until("the wizard closes", lambda: not seller.do("exists", **WIZARD_WINDOW)["found"], 30)
 
 
-def grid_titles(client, grid):
+def grid_titles(client, name):
     """The first column of a grid's rows (its header row is the table's column header)."""
-    rows = client.do("rows", name=grid)["rows"] or []
+    rows = client.do("rows", **grid(name))["rows"] or []
     return [row[0].strip() for row in rows if row and row[0].strip()]
 
 
-def grid_rows(client, grid):
+def grid_rows(client, name):
     """The rows of a grid that hold any text."""
-    return [row for row in client.do("rows", name=grid)["rows"] or [] if any(cell.strip() for cell in row)]
+    return [row for row in client.do("rows", **grid(name))["rows"] or [] if any(cell.strip() for cell in row)]
 
 
 def data_files(client):
@@ -577,11 +609,11 @@ def same_files(expected, folder):
 def search(buyer, keywords):
     """The Search tab's criteria and its Search button; the titles found."""
     show_tab(buyer, "Search")
-    buyer.do("settext", name="txtKeywords", text=keywords)
+    buyer.do("settext", **KEYWORDS, text=keywords)
     before = buyer.statuses()
-    buyer.do("press", name="btnSearch")
+    buyer.do("press", **SEARCH_BUTTON)
     time.sleep(3)
-    titles = grid_titles(buyer, "listResults")
+    titles = grid_titles(buyer, "Search Results")
     log(f"{buyer.name}: search for {keywords!r} found {titles}")
     return titles
 
@@ -593,26 +625,26 @@ def find_file(root, name):
     return None
 
 
-def popup_command(client, grid, item, position):
+def popup_command(client, name, item, position):
     """Right-clicks a grid's first row and picks the pop-up menu's item with the keys (the
     pop-up's items are not on the accessibility bus while it runs): Down `position` times."""
-    client.do("cell_click", name=grid, row=0, column=0)
-    client.do("cell_click", name=grid, row=0, column=0, button=3)
+    client.do("cell_click", **grid(name), row=0, column=0)
+    client.do("cell_click", **grid(name), row=0, column=0, button=3)
     time.sleep(1)
-    client.shot(f"popup-{grid}")
+    client.shot(f"popup-{name}")
     client.do("key", keys=["Down"] * position + ["Return"])
-    log(f"{client.name}: {item} from the pop-up menu of {grid}")
+    log(f"{client.name}: {item} from the pop-up menu of {name}")
     time.sleep(0.5)
 
 
 def transcript(client):
-    return client.do("text", name="txtChatTranscript")["text"]
+    return client.do("text", **CHAT_TRANSCRIPT)["text"]
 
 
 def say(client, line):
     """Types a line into the chat window's input box in place of its prompt (a click into a
     window that is not active is what gives it the keys here) and sends it with Enter."""
-    client.do("type", name="txtChatInput", text=line)
+    client.do("type", **CHAT_INPUT, text=line)
     client.do("key", keys=["Return"])
 
 
@@ -621,41 +653,45 @@ def windows_tour(client):
     pages, the custom category editor, the Sell tab's editor, the quick tour and the firewall
     test."""
     client.do("menu", name="Settings")
-    client.do("wait", name="SettingsDialog", timeout=20)
-    for tab in ("User Information", "Automation", "Chat", "Traffic   "):
-        client.do("click", name=tab, role="page tab")
+    client.do("wait", **SETTINGS, timeout=20)
+    for tab in ("User Information", "Automation", "Chat", "Traffic"):
+        client.do("click", name=tab, role="page tab", window="Settings")
         time.sleep(0.5)
-        client.shot(f"settings-{tab.strip()}")
-    client.do("press", name="cmd_Cancel")
-    wait_until("the Settings dialog closes", lambda: not client.do("exists", name="SettingsDialog")["found"], 20)
+        client.shot(f"settings-{tab}")
+    client.do("press", **button("Cancel", "Settings"))
+    wait_until("the Settings dialog closes", lambda: not client.do("exists", **SETTINGS)["found"], 20)
 
     client.do("menu", name="Custom Categories")
-    client.do("wait", name="TreeView1", timeout=20)
+    client.do("wait", **CATEGORY_TREE, timeout=20)
     client.shot("custom-categories")
-    client.do("press", name="Cancel", role="push button")
-    wait_until("the category editor closes", lambda: not client.do("exists", name="TreeView1")["found"], 20)
+    client.do("press", **button("Cancel", "Custom Categories"))
+    wait_until("the category editor closes", lambda: not client.do("exists", **CATEGORY_TREE)["found"], 20)
 
     show_tab(client, "Sell")
-    client.do("cell_click", name="listInactiveAds", row=0, column=0)
-    client.do("press", name="btnEditListings")
+    client.do("cell_click", **grid("Inactive"), row=0, column=0)
+    client.do("press", **button("Edit Listings", MAIN))
     time.sleep(1)
     client.shot("sell-editor")
 
+    back = button("< Back", WELCOME)
     client.do("menu", name="Quick Tour of Bazvin")
-    client.do("wait", name="btnBack", timeout=20)
+    client.do("wait", **back, timeout=20)
     client.shot("quick-tour")
     for _ in range(30):
-        if not client.do("exists", name="btnBack")["found"]:
+        if not client.do("exists", **back)["found"]:
             break
-        client.do("press", name="btnNext")
+        # The last step's button reads "Finish".
+        last = not client.do("exists", **button("Next >", WELCOME))["found"]
+        client.do("press", **button("Finish" if last else "Next >", WELCOME))
         time.sleep(0.3)
-    wait_until("the quick tour ends", lambda: not client.do("exists", name="btnBack")["found"], 20)
+    wait_until("the quick tour ends", lambda: not client.do("exists", **back)["found"], 20)
 
+    close = button("Close", WELCOME)
     client.do("menu", name="Firewall Test")
-    client.do("wait", name="btnIntroClose", timeout=20)
+    client.do("wait", **close, timeout=20)
     client.shot("firewall-test")
-    client.do("press", name="btnIntroClose")
-    wait_until("the firewall test closes", lambda: not client.do("exists", name="btnIntroClose")["found"], 20)
+    client.do("press", **close)
+    wait_until("the firewall test closes", lambda: not client.do("exists", **close)["found"], 20)
 
 
 
@@ -694,14 +730,14 @@ def scenario(args, scratch):
         seller.shot("sell-with-ad")
         ad_folder = os.path.join(seller.home, "user", "my_ads", ad["title"])
         same_files([picture, attachment], ad_folder)
-        if grid_titles(seller, "listActiveAds") != [ad["title"]]:
+        if grid_titles(seller, "Active") != [ad["title"]]:
             raise StepFailed(f"the seller's active ads are {grid_titles(seller, 'listActiveAds')}")
 
         log("the buyer searches, fetches the ad from the seller and views it")
         found = wait_until("the buyer's search finds the ad",
                            lambda: ad["title"] in search(buyer, "bicycle") and True, 60, 1)
         buyer.shot("search-results")
-        buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+        buyer.do("cell_click", **grid("Search Results"), row=0, column=0, repeat=2)
         fetched = os.path.join(buyer.home, "download", seller.name, ad["title"])
         seller_files = [os.path.join(ad_folder, name) for name in sorted(os.listdir(ad_folder))]
         wait_until("the ad's files reach the buyer byte-identical", lambda: identical(seller_files, fetched), 60, 1)
@@ -720,24 +756,24 @@ def scenario(args, scratch):
 
         log("the buyer saves the ad")
         show_tab(buyer, "Search")
-        buyer.do("cell_click", name="listDownloaded", row=0, column=0)
-        buyer.do("press", name="btnSaveAd")
+        buyer.do("cell_click", **grid("Current Ads"), row=0, column=0)
+        buyer.do("press", **button("Save Ad", MAIN))
         wait_until("the ad is in saved/", lambda: find_file(os.path.join(buyer.home, "saved"), "manual.txt"), 30)
         show_tab(buyer, "Search")
-        buyer.do("press", name="btnSaveSearch")
+        buyer.do("press", **button("Save Search", MAIN))
         show_tab(buyer, "Saved")
-        wait_until("the Saved tab lists the ad", lambda: ad["title"] in grid_titles(buyer, "listSavedAds"), 20)
-        wait_until("the Saved tab lists the search", lambda: grid_rows(buyer, "listsrchhist"), 20)
+        wait_until("the Saved tab lists the ad", lambda: ad["title"] in grid_titles(buyer, "Saved Ads"), 20)
+        wait_until("the Saved tab lists the search", lambda: grid_rows(buyer, "Saved Searches"), 20)
         buyer.shot("saved")
 
         log("the buyer asks to chat, the seller accepts, lines go both ways")
         show_tab(buyer, "Search")
-        popup_command(buyer, "listResults", "Chat with user", 3)
+        popup_command(buyer, "Search Results", "Chat with user", 3)
         seller.do("wait", name="Yes", role="push button", timeout=30)
         seller.shot("chat-question")
         seller.do("press", name="Yes", role="push button")
         hello, answer = "Is the bicycle still for sale?", "Yes it is, come and see it."
-        wait_until("the buyer's chat window", lambda: buyer.do("exists", name="txtChatInput")["found"], 30)
+        wait_until("the buyer's chat window", lambda: buyer.do("exists", **CHAT_INPUT)["found"], 30)
         time.sleep(1)
         say(buyer, hello)
         wait_until("the seller reads the buyer's line", lambda: f"{buyer.name} > {hello}" in transcript(seller), 30)
@@ -748,9 +784,9 @@ def scenario(args, scratch):
 
         log("the seller makes the ad inactive; the buyer's next search does not find it")
         show_tab(seller, "Sell")
-        popup_command(seller, "listActiveAds", "Make Inactive", 1)
+        popup_command(seller, "Active", "Make Inactive", 1)
         wait_until("the ad moves to the inactive grid",
-                   lambda: ad["title"] in grid_titles(seller, "listInactiveAds"), 20)
+                   lambda: ad["title"] in grid_titles(seller, "Inactive"), 20)
         seller.shot("sell-inactive")
         wait_until("the buyer's search no longer finds the ad",
                    lambda: ad["title"] not in search(buyer, "bicycle"), 60, 1)
@@ -767,13 +803,13 @@ def scenario(args, scratch):
             c.start()
             wait_online(c)
         show_tab(seller, "Sell")
-        if grid_titles(seller, "listInactiveAds") != [ad["title"]] or grid_titles(seller, "listActiveAds"):
+        if grid_titles(seller, "Inactive") != [ad["title"]] or grid_titles(seller, "Active"):
             raise StepFailed(f"after the restart the seller's inactive ads are {grid_titles(seller, 'listInactiveAds')}")
         same_files([picture, attachment], ad_folder)
         show_tab(buyer, "Saved")
-        if ad["title"] not in grid_titles(buyer, "listSavedAds"):
+        if ad["title"] not in grid_titles(buyer, "Saved Ads"):
             raise StepFailed(f"after the restart the buyer's saved ads are {grid_titles(buyer, 'listSavedAds')}")
-        searches = grid_rows(buyer, "listsrchhist")
+        searches = grid_rows(buyer, "Saved Searches")
         if not searches:
             raise StepFailed("after the restart the buyer's saved searches are gone")
         log("pictures of the remaining windows")
@@ -791,7 +827,7 @@ def scenario(args, scratch):
 
 def downloads_row(client, title):
     """The Traffic tab's row of the newest download of a title, as its cells' texts."""
-    rows = [row for row in client.do("rows", name="listDownloads")["rows"] or [] if len(row) > 3 and row[1].strip() == title]
+    rows = [row for row in client.do("rows", **grid("Download"))["rows"] or [] if len(row) > 3 and row[1].strip() == title]
     return rows[-1] if rows else None
 
 
@@ -849,7 +885,7 @@ def faults(args, scratch):
         throttle = Throttle(lambda: seller.processes("BazvinUL"))
         throttle.start()
         try:
-            buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+            buyer.do("cell_click", **grid("Search Results"), row=0, column=0, repeat=2)
             wait_until("a file of the ad has arrived in part", lambda: partly_there(fetched, attachments), 60, 0.02)
             log(f"the seller's upload program was held back: {throttle.pids}")
             for pid in seller.processes():
@@ -869,7 +905,7 @@ def faults(args, scratch):
         seller.start()
         wait_online(seller)
         show_tab(buyer, "Search")
-        buyer.do("cell_click", name="listResults", row=0, column=0, repeat=2)
+        buyer.do("cell_click", **grid("Search Results"), row=0, column=0, repeat=2)
         wait_until("the ad's files reach the buyer byte-identical", lambda: identical(seller_files, fetched), 180, 1)
         show_tab(buyer, "Traffic")
         row = wait_until("the second try's row", lambda: (r := downloads_row(buyer, ad["title"])) and "Completed." in r and r, 30, 1)
@@ -880,8 +916,8 @@ def faults(args, scratch):
         market.stop()
         for c in clients:
             show_tab(c, "Search")
-            c.do("settext", name="txtKeywords", text="bicycle")
-            c.do("press", name="btnSearch")
+            c.do("settext", **KEYWORDS, text="bicycle")
+            c.do("press", **SEARCH_BUTTON)
             c.do("wait", name="Retry", role="push button", timeout=40)
             texts = " ".join(c.do("texts", roles=["label"])["texts"])
             if "Unable to connect to the server." not in texts:
@@ -906,7 +942,7 @@ def faults(args, scratch):
 
         log("the buyer fetches the hostile seller's ad: nothing lands outside its folder")
         before = [name for name in tree(buyer.home) if not name.startswith("download")]
-        buyer.do("cell_click", name="listResults", row=titles.index("Free-bicycle"), column=0, repeat=2)
+        buyer.do("cell_click", **grid("Search Results"), row=titles.index("Free-bicycle"), column=0, repeat=2)
         show_tab(buyer, "Traffic")
         row = wait_until("the hostile download ends",
                          lambda: (r := downloads_row(buyer, "Free-bicycle")) and "Completed." in r and r, 60, 1)
