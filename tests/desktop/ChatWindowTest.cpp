@@ -103,6 +103,8 @@ TEST_F(ChatWindowDesktop, StaysBesideTheFrameAfterRestoreThenMaximize)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.contains(frameGeometry(window()->winId())))
         << describePlaces().toStdString();
+    // The picture once the windows have redrawn what the move uncovered.
+    waitUntil([] { return false; }, 500);
     saveScreen(QStringLiteral("chat-window-beside-maximised-frame"));
 }
 
