@@ -9,10 +9,12 @@
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowKeeper.h"
 #include "foundation/MsgBoxForm.h"
+#include "mainwindow/FlashMovie.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/TransferServices.h"
+#include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeWindow.h"
 #include "server/ReferenceData.h"
 #include "server/ScopedSettingsFolder.h"
@@ -159,6 +161,11 @@ TEST_F(AccessibleNamesTest, NoWindowSpeaksItsCodeNames)
         WelcomeWindow welcome;
         welcome.StartSignUp();
         expectPersonNames(&welcome, "WelcomeWindow sign-up");
+        FlashMovie movie(QStringLiteral("ShockwaveFlash1"));
+        TourPage tour(movie);
+        expectPersonNames(&tour, "WelcomeWindow tour");
+        PortTestPage portTest(movie);
+        expectPersonNames(&portTest, "WelcomeWindow port test");
     }
     {
         MemoryTransferGrid downloads;
