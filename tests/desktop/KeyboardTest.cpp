@@ -8,6 +8,9 @@
 #include "foundation/MsgBoxForm.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/FlashMovie.h"
+#include "mainwindow/WelcomePages.h"
+#include "mainwindow/WelcomeWindow.h"
 #include "search/SearchTestSupport.h"
 #include "shell/SettingsDialog.h"
 
@@ -287,6 +290,38 @@ TEST_F(SearchTabKeysTest, TabLeavesAGridAndTheArrowsMoveInIt)
     EXPECT_TRUE(waitUntil([&] { return focusWidget() == &grid; }));
     pressKeys(QStringLiteral("Shift+Tab"));
     EXPECT_TRUE(waitUntil([&] { return focusWidget() == form->btnClearCriteria; }));
+}
+
+class WelcomeKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(available()) << "not on the test desktop";
+        resetWelcomeGlobals();
+    }
+    void TearDown() override { resetWelcomeGlobals(); }
+
+    ScopedXdgHome xdg;
+    ScopedProgramFolder folder;
+};
+
+TEST_F(WelcomeKeysTest, TheTourOfferTakesReturn)
+{
+    Owner owner;
+    WelcomeWindow window(&owner);
+    window.StartSignUp();
+    window.ShockwaveFlash1->GotoFrame(WelcomeWindow::kFrameTourOffer);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return isShownInFront(window.winId()); }))
+        << describe(window.winId()).toStdString();
+    SignUpPage* page = window.findChild<SignUpPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusWidget() == page->btnTour; }));
+    pressKeys(QStringLiteral("Return"));
+    EXPECT_TRUE(waitUntil([&] { return window.findChild<TourPage*>() != nullptr; }));
+    EXPECT_TRUE(welcomeGlobals().WelcomeRunning);
 }
 
 } // namespace
