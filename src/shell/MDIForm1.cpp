@@ -1,5 +1,6 @@
 #include "shell/MDIForm1.h"
 
+#include "foundation/ShowInFront.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/TransferServices.h"
@@ -118,28 +119,24 @@ void MDIForm1::buildMenuFile()
 
 void MDIForm1::menuFileRestore_Click()
 {
-    show();
-    showNormal();
-    raise();
-    activateWindow();
+    ShowInFront(*this, Qt::WindowNoState);
 }
 
 void MDIForm1::menuFileMaximize_Click()
 {
-    show();
-    showMaximized();
-    raise();
-    activateWindow();
+    ShowInFront(*this, Qt::WindowMaximized);
 }
 
 void MDIForm1::menuFileMinimize_Click()
 {
+    StopShowInFront(*this);
     show();
     showMinimized();
 }
 
 void MDIForm1::HideToTray()
 {
+    StopShowInFront(*this);
     showMinimized();
     if (trayAvailable())
         hide();

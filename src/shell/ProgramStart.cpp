@@ -1,5 +1,6 @@
 #include "shell/ProgramStart.h"
 
+#include "foundation/ShowInFront.h"
 #include "foundation/ShowStatus.h"
 #include "platform/Questions.h"
 #include "platform/Wait.h"
@@ -43,12 +44,8 @@ MainWindowStart& mainWindowStart()
 
 void ActivateWindow(MDIForm1* frame)
 {
-    if (!frame)
-        return;
-    frame->show();
-    frame->showMaximized();
-    frame->raise();
-    frame->activateWindow();
+    if (frame)
+        ShowInFront(*frame, Qt::WindowMaximized);
 }
 
 void FrameLoad(MDIForm1& frame, TrayIcon& tray)

@@ -13,7 +13,10 @@ TrayIcon::TrayIcon(MDIForm1& frame, QObject* parent)
     popUpMenu = [](QMenu* menu, const QPoint& at) { menu->exec(at); };
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick)
+                // The bus-based notification areas report a left click as Trigger and
+                // never a double click: it takes the double click's action (which does
+                // no harm when an XEmbed tray reports both).
+                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
                     onMouseMessage(kLeftDoubleClick, QCursor::pos());
                 else if (reason == QSystemTrayIcon::Context)
                     onMouseMessage(kRightButtonUp, QCursor::pos());

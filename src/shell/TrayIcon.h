@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's icon in the notification area. A double click shows the frame window
-// maximised; a right click pops up the frame's menu `menuFile`. While one icon event is
+// The program's icon in the notification area. A double click (or the single left click
+// that a bus-based notification area reports) shows the frame window maximised; a right
+// click pops up the frame's menu `menuFile`. While one icon event is
 // handled (the menu is open, or a command started from it runs) the next is ignored. While
 // the frame window is disabled (the tour or the firewall test runs over it) the icon does
 // not respond.

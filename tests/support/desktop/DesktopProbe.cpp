@@ -297,6 +297,41 @@ qint64 pid(WId window)
     return value.empty() ? 0 : qint64(value.front());
 }
 
+QList<WId> findWindows(qint64 owner, const QString& wanted)
+{
+    QList<WId> found;
+    std::function<void(Window, int)> walk = [&](Window window, int depth) {
+        if (pid(window) == owner && title(window) == wanted)
+            found << window;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        // Clients sit at most two levels down: below the root, or inside a frame.
+        if (depth >= 2 || !XQueryTree(x(), window, &root, &parent, &children, &count))
+            return;
+        const std::vector<Window> below(children, children + count);
+        if (children)
+            XFree(children);
+        for (Window child : below)
+            walk(child, depth + 1);
+    };
+    walk(DefaultRootWindow(x()), 0);
+    return found;
+}
+
+void requestActivation(WId window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager or taskbar
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x(), DefaultRootWindow(x()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x(), False);
+}
+
 bool pressKeys(const QString& keys)
 {
     // "+" alone is a key; otherwise it joins modifiers to the key.

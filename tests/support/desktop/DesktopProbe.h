@@ -62,6 +62,12 @@ QRect frameGeometry(WId window);
 QList<WId> clientWindows();
 QString title(WId window);
 qint64 pid(WId window);
+// Every window of the X server's tree (managed or not, mapped or not) that the program `pid`
+// created with the title `title`: a window hidden in the notification area is no longer in
+// the window manager's list.
+QList<WId> findWindows(qint64 pid, const QString& title);
+// Asks the window manager to activate the window, as a taskbar or pager does.
+void requestActivation(WId window);
 
 // Real input. Keys read as "Return", "Alt+F4", "Ctrl+Shift+Tab", "a", "F3"; text is typed
 // character by character. Each returns false when a key has no key code on this keyboard.

@@ -1,11 +1,7 @@
 #include "TrayProbe.h"
 
-#include "DesktopProbe.h"
-
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -37,7 +33,7 @@ QStringList trayItems()
     return reply.isValid() ? reply.value().variant().toStringList() : QStringList();
 }
 
-bool clickTrayItem(const QString& item, const QString& method, int timeoutMs)
+bool clickTrayItem(const QString& item, const QString& method)
 {
     const QString service = item.section('/', 0, 0);
     const QString path =
@@ -45,10 +41,9 @@ bool clickTrayItem(const QString& item, const QString& method, int timeoutMs)
     QDBusMessage call = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.kde.StatusNotifierItem"), method);
     call << 10 << 10;
-    // Asynchronous, so that an item of this very program answers while the probe waits.
-    QDBusPendingCall pending = hostConnection().asyncCall(call, timeoutMs);
-    waitUntil([&] { return pending.isFinished(); }, timeoutMs + 1000);
-    return pending.isFinished() && !pending.isError();
+    // Sent without waiting for the answer, as a host does: the item may answer only once
+    // its menu has closed.
+    return hostConnection().send(call);
 }
 
 } // namespace DesktopProbe

@@ -12,7 +12,8 @@ namespace DesktopProbe {
 QStringList trayItems();
 
 // Calls the item's Activate (a left click), SecondaryActivate (a middle click) or
-// ContextMenu (a right click) as a host does, through the bus; false when the call failed.
-bool clickTrayItem(const QString& item, const QString& method, int timeoutMs = 5000);
+// ContextMenu (a right click) as a host does, through the bus, without waiting for its
+// answer; false when the call could not be sent.
+bool clickTrayItem(const QString& item, const QString& method);
 
 } // namespace DesktopProbe

@@ -1,14 +1,20 @@
 // The GoogleTest main of the desktop tests. Started outside the test desktop, the program
-// starts itself again inside a desktop of its own, in a D-Bus session of its own:
+// starts itself again inside a desktop of its own, in a D-Bus session and XDG folders (and
+// program folder) of its own, which it removes afterwards:
 //   dbus-run-session -- bazvin-test-desktop [--no-tray] -- <this program> <its arguments>
-// CTest runs one test case per start, so no two cases share a display, a window manager or
-// a bus. Test suites whose name ends in "WithoutTray" get a desktop without a notification
-// area. Listing the tests needs no desktop.
+// CTest runs one test case per start, so no two cases share a display, a window manager, a
+// bus or a folder. Test suites whose name ends in "WithoutTray" get a desktop without a
+// notification area. Listing the tests needs no desktop.
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QByteArray>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +53,28 @@ bool wantsNoTray(int argc, char** argv)
     return false;
 }
 
+// Folders of the run's own, as the other tests get them from scripts/test.sh: the session
+// bus reads its activation files from this XDG_DATA_HOME.
+std::string makeFolders()
+{
+    std::string root = (qEnvironmentVariableIsEmpty("TMPDIR") ? std::string("/tmp")
+                                                              : qgetenv("TMPDIR").toStdString()) +
+                       "/bazvin-desktop-XXXXXX";
+    if (!mkdtemp(root.data()))
+        return {};
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"},  {"XDG_CACHE_HOME", "cache"},
+        {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}, {"BAZVIN_HOME", "home"},
+    };
+    for (const auto& [variable, name] : folders) {
+        const std::string path = root + '/' + name;
+        std::filesystem::create_directory(path);
+        setenv(variable, path.c_str(), 1);
+    }
+    std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
+    return root;
+}
+
 int startInDesktop(int argc, char** argv)
 {
     std::vector<char*> command = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--"),
@@ -54,13 +82,29 @@ int startInDesktop(int argc, char** argv)
     if (wantsNoTray(argc, argv))
         command.push_back(const_cast<char*>("--no-tray"));
     command.push_back(const_cast<char*>("--"));
-    command.push_back(argv[0]);
-    for (int i = 1; i < argc; ++i)
+    for (int i = 0; i < argc; ++i)
         command.push_back(argv[i]);
     command.push_back(nullptr);
-    execvp(command[0], command.data());
-    perror("dbus-run-session");
-    return 127;
+
+    const std::string folders = makeFolders();
+    if (folders.empty()) {
+        perror("bazvin-desktop folders");
+        return 127;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(command[0], command.data());
+        perror("dbus-run-session");
+        _exit(127);
+    }
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folders, ignored);
+    if (child < 0)
+        return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace
