@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "server/Http.h"
@@ -176,14 +177,8 @@ QByteArray PlaceholderMovie(const QColor& background)
 void ShowPlaceholderMovie(FlashMovie& movie, const QColor& buttonFace)
 {
     const QString temp = ProgramFolder::file(QStringLiteral("temp.swf"));
-    {
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        const QByteArray bytes = PlaceholderMovie(buttonFace);
-        if (file.write(bytes) != bytes.size())
-            return;
-    }
+    if (!AtomicFile::write(temp, PlaceholderMovie(buttonFace)))
+        return;
     movie.setMovie(emptyMovie());
     movie.setMovie(temp);
     movie.setLoop(true);

@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,21 +19,6 @@ bool failed(QFileDevice::FileError code, int error, Failure* failure)
     if (failure)
         *failure = {code, QString::fromLocal8Bit(std::strerror(error))};
     return false;
-}
-
-// True when `path` lies in the program folder by its name but its folder, with every link
-// resolved, lies outside it.
-bool leavesProgramFolder(const QString& path)
-{
-    const QString home = QDir::cleanPath(ProgramFolder::path());
-    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!cleaned.startsWith(home + QLatin1Char('/')))
-        return false;
-    const QString realHome = QFileInfo(home).canonicalFilePath();
-    const QString realFolder = QFileInfo(QFileInfo(cleaned).path()).canonicalFilePath();
-    if (realFolder.isEmpty())
-        return false; // a missing folder: the write fails on its own
-    return realFolder != realHome && !realFolder.startsWith(realHome + QLatin1Char('/'));
 }
 
 // Opens a new file of a free name beside `target`; -1 when none could be made.
@@ -76,7 +59,7 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 bool write(const QString& path, const QByteArray& bytes, Access access, Failure* failure)
 {
-    if (leavesProgramFolder(path))
+    if (ProgramFolder::namesInside(path) && !ProgramFolder::resolvesInside(path))
         return failed(QFileDevice::PermissionsError, EXDEV, failure);
     const QByteArray target = QFile::encodeName(path);
     struct stat old

@@ -8,69 +8,111 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 namespace {
-
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString groupKey(const QString& section, const QString& key)
 {
     return section + QLatin1Char('/') + key;
 }
 
-// Makes sure the file exists with mode 0600 before QSettings first writes it, so its
-// contents are never readable by others, not even for a moment.
-bool prepareOwnerOnlyFile(const QString& path)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    if (!QFileInfo::exists(path) &&
-        !AtomicFile::write(path, QByteArray(), AtomicFile::Access::OwnerOnly)) {
-        return false;
-    }
-    return QFile::setPermissions(path, kOwnerOnly);
-}
+// The longest line a value of the program's can make; a longer one (a value too large to
+// be real) is left out like a damaged line, without ever being held in memory whole.
+constexpr qint64 kLongestLine = 64 * 1024;
 
-// The lines of a damaged file that would cost QSettings more than themselves: a "[" line
-// without its "]" (QSettings would open a section of the rest and move the values below
-// it out of theirs), and a line that leaves a quote open or ends in a backslash (QSettings
-// would read on into the lines below). They are left out; every other line stays as it
-// stands, and QSettings passes over the rest of what it cannot read (lines without "=").
-std::optional<QByteArray> withoutDamagedLines(const QByteArray& bytes)
+// A line that would cost QSettings more than itself: a "[" line without its "]" (QSettings
+// would open a section of the rest and move the values below it out of theirs), and a line
+// that leaves a quote open or ends in a backslash (QSettings would read on into the lines
+// below).
+bool damaged(const QByteArray& raw)
 {
-    QList<QByteArray> lines = bytes.split('\n');
-    const qsizetype before = lines.size();
-    lines.removeIf([](const QByteArray& raw) {
-        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith(';'))
-            return false; // a comment ends at its line end
-        if (trimmed.startsWith('[') && !trimmed.contains(']'))
-            return true;
-        bool inQuotes = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '\\') {
-                if (++i == line.size())
-                    return true; // the line break is escaped
-            } else if (c == '"') {
-                inQuotes = !inQuotes;
-            } else if (c == ';' && !inQuotes) {
-                return false; // the rest is a comment
-            }
+    QByteArray line = raw;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.startsWith(';'))
+        return false; // a comment ends at its line end
+    if (trimmed.startsWith('[') && !trimmed.contains(']'))
+        return true;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\') {
+            if (++i == line.size())
+                return true; // the line break is escaped
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (c == ';' && !inQuotes) {
+            return false; // the rest is a comment
         }
-        return inQuotes;
-    });
-    if (lines.size() == before)
-        return std::nullopt;
-    return lines.join('\n');
+    }
+    return inQuotes;
 }
 
-QByteArray fileBytes(const QString& path)
+struct FileLines
 {
+    QByteArray bytes;     // the lines QSettings may read, each as it stands
+    bool leftOut = false; // some line was damaged or too long
+};
+
+// The file's lines without the damaged and the overlong ones; every other line stays as it
+// stands, and QSettings passes over the rest of what it cannot read (lines without "=").
+FileLines readableLines(QFile& file)
+{
+    FileLines result;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(kLongestLine + 1);
+        if (line.isEmpty())
+            break;
+        if (!line.endsWith('\n') && !file.atEnd()) {
+            result.leftOut = true;
+            while (!file.atEnd() && !file.readLine(kLongestLine + 1).endsWith('\n')) {
+            }
+            continue;
+        }
+        if (damaged(line)) {
+            result.leftOut = true;
+            continue;
+        }
+        result.bytes += line;
+    }
+    return result;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The readable lines of the file at `path`; nullopt when it exists but cannot be read. A
+// large file (a value too large to be real) is scanned once and its lines kept for as long
+// as the file stays the same, so that reading each value does not scan it again.
+std::optional<FileLines> readableLines(const QString& path)
+{
+    constexpr qint64 kScanOnce = 1024 * 1024;
+    static QString s_largePath;
+    static struct stat s_largeStamp
+    {
+    };
+    static FileLines s_largeLines;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? std::nullopt : std::optional<FileLines>(FileLines());
+    struct stat stamp
+    {
+    };
+    if (::fstat(file.handle(), &stamp) != 0 || stamp.st_size <= kScanOnce)
+        return readableLines(file);
+    if (s_largePath != path || !sameFile(s_largeStamp, stamp)) {
+        s_largeLines = readableLines(file);
+        s_largePath = path;
+        s_largeStamp = stamp;
+    }
+    return s_largeLines;
 }
 
 // QSettings marks a file with lines it passes over as badly formed, yet reads and writes
@@ -78,6 +120,32 @@ QByteArray fileBytes(const QString& path)
 bool reachable(const QSettings& settings)
 {
     return settings.status() != QSettings::AccessError;
+}
+
+QVariantMap allValues(const QSettings& settings)
+{
+    QVariantMap values;
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// True when `bytes`, read as a settings file, hold exactly `expected`. Read from a file
+// of its own (`scratch`), which QSettings has never seen, so nothing comes from its cache.
+bool holdsValues(const QString& scratch, const QByteArray& bytes, const QVariantMap& expected)
+{
+    QFile file(scratch);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    const QSettings check(scratch, QSettings::IniFormat);
+    return reachable(check) && allValues(check) == expected;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -105,10 +173,13 @@ ReadResult readChecked(const QString& appName, const QString& section, const QSt
     if (!file.isFile() || !file.isReadable())
         return {false, std::nullopt};
     // A damaged file is read from a mended copy; only a write changes the file itself.
+    const std::optional<FileLines> lines = readableLines(path);
+    if (!lines)
+        return {false, std::nullopt};
     QTemporaryFile mended;
     QString readPath = path;
-    if (const std::optional<QByteArray> bytes = withoutDamagedLines(fileBytes(path))) {
-        if (!mended.open() || mended.write(*bytes) != bytes->size() || !mended.flush())
+    if (lines->leftOut) {
+        if (!mended.open() || mended.write(lines->bytes) != lines->bytes.size() || !mended.flush())
             return {false, std::nullopt};
         readPath = mended.fileName();
     }
@@ -127,18 +198,30 @@ ReadResult readChecked(const QString& appName, const QString& section, const QSt
 bool write(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
     const QString path = filePath(appName);
-    if (!prepareOwnerOnlyFile(path))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    if (const std::optional<QByteArray> bytes = withoutDamagedLines(fileBytes(path))) {
-        if (!AtomicFile::write(path, *bytes, AtomicFile::Access::OwnerOnly))
+    const std::optional<FileLines> lines = readableLines(path);
+    if (!lines)
+        return false;
+    // QSettings writes its own file in a way that reports success when the disk is full, so
+    // it only ever writes a private copy. The file itself is replaced whole, owner-only from
+    // its first byte, once the copy is known to hold every value.
+    const QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("settings.ini"));
+    if (!work.isValid() || !AtomicFile::write(copy, lines->bytes, AtomicFile::Access::OwnerOnly))
+        return false;
+    QVariantMap expected;
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        settings.setValue(groupKey(section, key), value);
+        expected = allValues(settings);
+        settings.sync();
+        if (!reachable(settings))
             return false;
     }
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(groupKey(section, key), value);
-    settings.sync();
-    // QSettings replaces the file through a new one; keep it owner-only whatever happened.
-    QFile::setPermissions(path, kOwnerOnly);
-    return reachable(settings);
+    const QByteArray written = fileBytes(copy);
+    return holdsValues(work.filePath(QStringLiteral("check.ini")), written, expected) &&
+           AtomicFile::write(path, written, AtomicFile::Access::OwnerOnly);
 }
 
 } // namespace SettingsBackend

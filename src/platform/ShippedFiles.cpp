@@ -1,5 +1,6 @@
 #include "platform/ShippedFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -44,12 +45,19 @@ QStringList copyMissing(const QString& from)
         const QString destination = target.filePath(relative);
         if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
             continue;
+        // A folder of the program folder linked out of it (templates/ pointing elsewhere)
+        // gets nothing: shipped files are copied only into the program folder itself.
+        if (!ProgramFolder::resolvesInside(destination)) {
+            qCWarning(lcShipped, "%s leads out of the program folder; not copied",
+                      qPrintable(relative));
+            continue;
+        }
         QDir().mkpath(QFileInfo(destination).path());
-        if (QFile::copy(source.filePath(relative), destination)) {
-            // The installed copy is read-only; the program folder's copy must be writable.
-            QFile::setPermissions(destination, QFile::permissions(destination) |
-                                                   QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadOwner);
+        // The program folder's copy is a new file of the usual mode: writable there, however
+        // read-only the installed one is.
+        QFile installed(source.filePath(relative));
+        if (installed.open(QIODevice::ReadOnly) &&
+            AtomicFile::write(destination, installed.readAll())) {
             copied << relative;
         } else {
             qCWarning(lcShipped, "cannot copy %s into the program folder", qPrintable(relative));

@@ -3,6 +3,7 @@
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
@@ -12,6 +13,7 @@
 #include <netdb.h>
 #include <optional>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -61,7 +63,18 @@ class FileSink : public BodySink
 {
 public:
     explicit FileSink(const QString& path) : m_file(path) {}
-    bool begin() override { return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    bool begin() override
+    {
+        // A link in the file's place is replaced, never written through, and no linked
+        // folder leads a file of the program folder out of it.
+        const QString path = m_file.fileName();
+        if (ProgramFolder::namesInside(path) && !ProgramFolder::resolvesInside(path))
+            return false;
+        if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+            return false;
+        // Unbuffered, so that a write the disk cannot take fails where it happens.
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    }
     bool write(const QByteArray& bytes) override { return m_file.write(bytes) == bytes.size(); }
     void end(bool success) override
     {

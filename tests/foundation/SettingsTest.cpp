@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/SettingsBackend.h"
 #include "ScopedXdgHome.h"
+#include "support/FileSizeLimit.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -197,13 +198,43 @@ TEST(SettingsBackend, HostileBytesCostOnlyTheirLines)
     QFile file(SettingsBackend::filePath(QStringLiteral("App")));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(QByteArray("nul=x") + '\0' + "y\n[\n]\n=\n\"\n\xff\xfe\n");
+    // A value too large to be real is left out like a damaged line; a long real one stays.
     file.write("long=" + QByteArray(1 << 20, 'z') + "\nb=2\n");
+    file.write("text=" + QByteArray(4000, 't') + "\n");
     file.close();
     EXPECT_EQ(SettingsBackend::read("App", "Sec", "a"), "1");
-    EXPECT_EQ(SettingsBackend::read("App", "Sec", "long")->size(), 1 << 20);
+    EXPECT_EQ(SettingsBackend::read("App", "Sec", "long"), std::nullopt);
+    EXPECT_EQ(SettingsBackend::read("App", "Sec", "text")->size(), 4000);
     ASSERT_TRUE(SettingsBackend::write("App", "Sec", "c", "3"));
-    for (const char* key : {"a", "b", "c"})
+    for (const char* key : {"a", "b", "c", "text"})
         EXPECT_TRUE(SettingsBackend::read("App", "Sec", key).has_value()) << key;
+    EXPECT_EQ(SettingsBackend::read("App", "Sec", "long"), std::nullopt);
+    EXPECT_LT(QFileInfo(SettingsBackend::filePath("App")).size(), 8000);
+}
+
+TEST(SettingsBackend, ASaveCutShortByAFullDiskFailsAndKeepsEveryValue)
+{
+    ScopedXdgHome home;
+    ASSERT_TRUE(SettingsBackend::write("App", "Account", "user", "alice"));
+    ASSERT_TRUE(SettingsBackend::write("App", "Account", "password", "masked"));
+    const QString path = SettingsBackend::filePath(QStringLiteral("App"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    for (const rlim_t limit : {rlim_t(0), rlim_t(before.size() / 2), rlim_t(before.size() + 10)}) {
+        bool written = true;
+        {
+            const FileSizeLimit full(limit);
+            written = SettingsBackend::write("App", "Profile", "about", QString(200, 'x'));
+        }
+        EXPECT_FALSE(written) << limit;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << limit;
+        file.close();
+        EXPECT_EQ(SettingsBackend::read("App", "Account", "user"), "alice") << limit;
+        EXPECT_EQ(SettingsBackend::read("App", "Profile", "about"), std::nullopt) << limit;
+    }
 }
 
 TEST(Reg, ListenPortIsAnyUnsignedPortElseTheDefault)

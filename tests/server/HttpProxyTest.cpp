@@ -58,6 +58,17 @@ TEST_F(HttpProxy, FileThroughTheProxyLosesTheHeader)
                                    "From: guest@bazvin.example\r\nUser-Agent: Mozilla/4.5\r\n");
 }
 
+TEST_F(HttpProxy, AFetchedFileReplacesALinkNeverItsTarget)
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath("precious.txt");
+    TestFiles::write(target, "the user's own file");
+    ASSERT_TRUE(QFile::link(target, local("a")));
+    EXPECT_TRUE(http::HttpGetFile("a.dat", local("a"), "www.site.test", "/cats/", "81"));
+    EXPECT_EQ(TestFiles::read(target), "the user's own file");
+    EXPECT_EQ(TestFiles::read(local("a")), "the body\r\n\r\nline 3");
+}
+
 TEST_F(HttpProxy, OneRetryAfter407InTheShortForm)
 {
     proxy.setProxyMode(true, 1, "log in first");
