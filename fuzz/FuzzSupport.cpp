@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
+#include "foundation/DataLineCodec.h"
 #include "foundation/ShowStatus.h"
+#include "platform/AtomicFile.h"
 #include "platform/Questions.h"
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -143,6 +146,35 @@ QByteArray Input::rest()
     const QByteArray piece = m_bytes.mid(m_pos);
     m_pos = m_bytes.size();
     return piece;
+}
+
+void checkDataFileHead(const QString& path, const QByteArray& bytes, uint8_t choice)
+{
+    const DataLineCodec::Limits limits{(choice >> 3) * 8 + 1, choice & 7};
+    const auto fileBytes = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+    const DataLineCodec::Head head = DataLineCodec::readHead(path, limits);
+    FUZZ_CHECK(head.opened);
+    FUZZ_CHECK(bytes.startsWith(head.bytes));
+    FUZZ_CHECK(head.cut == (head.bytes != bytes));
+    int lines = 0;
+    for (const QByteArray& line : head.bytes.split('\n'))
+        lines += line.trimmed().isEmpty() ? 0 : 1;
+    FUZZ_CHECK(lines <= limits.lines || !head.cut);
+    if (!head.cut)
+        return;
+    FUZZ_CHECK(head.bytes.size() <= limits.bytes);
+    FUZZ_CHECK(head.bytes.isEmpty() || head.bytes.endsWith('\n'));
+    FUZZ_CHECK(!head.keptCopy.isEmpty() && fileBytes(head.keptCopy) == bytes);
+    FUZZ_CHECK(fileBytes(path) == bytes);
+    FUZZ_CHECK(AtomicFile::write(path, head.bytes));
+    FUZZ_CHECK(fileBytes(head.keptCopy) == bytes);
+    // A second read of the same cut file finds it kept already.
+    FUZZ_CHECK(AtomicFile::write(path, bytes));
+    const DataLineCodec::Head again = DataLineCodec::readHead(path, limits);
+    FUZZ_CHECK(again.cut && !again.keptCopy.isEmpty() && fileBytes(again.keptCopy) == bytes);
 }
 
 } // namespace fuzz

@@ -32,6 +32,12 @@ bool onlyInside(const QString& root);
 // Empties a folder below the scratch folder (made when missing).
 void emptyFolder(const QString& path);
 
+// Reads the data file at `path`, which holds `bytes`, within limits scaled down to the
+// fuzzer's sizes (from `choice`), and checks what the size ceiling must keep: the head read
+// is whole lines of the file within the limits, all of it when it fits; a file cut to them is
+// kept aside whole, and that copy stays as it was when the file is saved again.
+void checkDataFileHead(const QString& path, const QByteArray& bytes, uint8_t choice);
+
 // Takes the fuzzer's bytes apart from the front: single choices, and chunks whose length is
 // given by a byte before them. What runs out reads as zero or empty.
 class Input

@@ -1,6 +1,7 @@
 // The seller's own files in the program folder: the first byte picks listings.dat or the
-// custom categories, the rest is the file. What loads must save and load again unchanged,
-// every listing must name a folder inside the ads folder, and nothing may be written
+// custom categories (and, in its other bits, the scaled-down limits of a second read of
+// the file that checks the size ceiling), the rest is the file. What loads must save and load again
+// unchanged, every listing must name a folder inside the ads folder, and nothing may be written
 // outside the program folder.
 
 #include "ads/CustomCategories.h"
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString file =
             ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile));
         writeFile(file, bytes);
+        fuzz::checkDataFileHead(file, bytes, which >> 1);
         LoadCustomCategories();
         // Every entry has a name (only the last, the table's end, has none), and a line left
         // out, whether it did not parse or its items are not an identifier, a name and a
@@ -78,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         ResetOwnListingsStore();
         writeFile(ProgramFolder::file(QStringLiteral("listings.dat")), bytes);
+        fuzz::checkDataFileHead(ProgramFolder::file(QStringLiteral("listings.dat")), bytes,
+                                which >> 1);
         LoadOwnListings();
         for (const OwnListing& listing : OwnListings()) {
             const auto folder = AdFolder(listing.Title);

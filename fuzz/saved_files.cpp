@@ -1,5 +1,6 @@
 // The buyer's own files in the program folder: the first byte picks the saved ads (sa.dat),
-// the saved searches (srchhist.dat) or the pending search of a link (srchtemp.txt); the
+// the saved searches (srchhist.dat) or the pending search of a link (srchtemp.txt), and the
+// scaled-down limits of a second read of the data file that checks the size ceiling; the
 // rest is the file. What reads must write and read again unchanged.
 
 #include "FuzzSupport.h"
@@ -43,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0: {
         const QString path = ProgramFolder::file(QStringLiteral("sa.dat"));
         writeFile(path, bytes);
-        const QByteArray once = encodeAll(SavedAdsFile::Read(path).records, SavedAdsFile::EncodeLine);
+        fuzz::checkDataFileHead(path, bytes, which / 3);
+        const QByteArray once =
+            encodeAll(SavedAdsFile::Read(path).records, SavedAdsFile::EncodeLine);
         writeFile(path, once);
         const SavedAdsFile::Contents again = SavedAdsFile::Read(path);
         FUZZ_CHECK(again.problems.isEmpty());
@@ -53,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         const QString path = ProgramFolder::file(QStringLiteral("srchhist.dat"));
         writeFile(path, bytes);
+        fuzz::checkDataFileHead(path, bytes, which / 3);
         const SavedSearchFile::Contents read = SavedSearchFile::Read(path);
         for (const SearchCriteria& search : read.records)
             SavedSearchFile::CriteriaOfCells(SavedSearchFile::RowCells(search), 0);

@@ -177,7 +177,7 @@ void LoadCustomCategories()
     g_custom = {CategoryEntry{}};
     const RecordFileContents<CategoryEntry> contents = ReadRecordFile<CategoryEntry>(
         categoriesFile(), QStringLiteral("a custom category (identifier, name, parent)"),
-        CustomCategoryFromItems);
+        CustomCategoryFromItems, DataLineCodec::kCategoryFileLimits);
     for (const CategoryEntry& entry : contents.records)
         g_custom.insert(g_custom.size() - 1, entry);
     DataFileReports::ReportDamage(RecordFileReport(

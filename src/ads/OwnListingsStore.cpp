@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace {
 
 using DataLineCodec::Field;
+
+constexpr DataLineCodec::Limits kListingsLimits = DataLineCodec::kRecordFileLimits;
 
 QList<OwnListing> g_listings;
 ListingsLoadReport g_lastLoad;
@@ -109,17 +112,35 @@ QStringList adsFolderEntries(const QString& root)
     return names;
 }
 
+// The names of the ads folder, for finding a record's entry in constant time.
+struct EntryIndex
+{
+    QSet<QString> exact;
+    QHash<QString, QString> byFoldedName; // the first entry of each name, letter case ignored
+
+    explicit EntryIndex(const QStringList& entries)
+    {
+        exact.reserve(entries.size());
+        byFoldedName.reserve(entries.size());
+        for (const QString& entry : entries) {
+            exact.insert(entry);
+            const QString folded = entry.toCaseFolded();
+            if (!byFoldedName.contains(folded))
+                byFoldedName.insert(folded, entry); // the first entry of a name stays
+        }
+    }
+};
+
 // The entry a record's title names: the exact name, else one that differs only in letter
 // case (the record then takes the name found on disk); nullopt when there is none.
-std::optional<QString> entryForTitle(const QString& title, const QStringList& entries)
+std::optional<QString> entryForTitle(const QString& title, const EntryIndex& entries)
 {
-    if (entries.contains(title))
+    if (entries.exact.contains(title))
         return title;
-    for (const QString& entry : entries) {
-        if (entry.compare(title, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return std::nullopt;
+    const auto found = entries.byFoldedName.constFind(title.toCaseFolded());
+    if (found == entries.byFoldedName.cend())
+        return std::nullopt;
+    return *found;
 }
 
 void refuseTitle(const QString& title)
@@ -216,22 +237,27 @@ void LoadOwnListings()
     g_listings.clear();
     g_lastLoad = ListingsLoadReport();
     const QStringList entries = adsFolderEntries(root);
+    const EntryIndex index(entries);
     QSet<QString> claimed;
 
-    QFile file(listingsFile());
-    if (file.open(QIODevice::ReadOnly)) {
+    const DataLineCodec::Head head = DataLineCodec::readHead(listingsFile(), kListingsLimits);
+    if (head.opened) {
         g_lastLoad.fileFound = true;
-        const QByteArray bytes = file.readAll();
-        file.close();
-        const QList<QByteArray> raw = bytes.split('\n');
+        g_lastLoad.cut = head.cut;
+        if (head.cut)
+            DataFileReports::ReportDamage(DataLineCodec::cutReport(listingsFile(), head.keptCopy));
+        // The raw lines are split only when some line must be kept aside as it stands.
+        std::optional<QList<QByteArray>> raw;
         QList<QByteArray> aside;
-        auto rawLine = [&raw](int number) {
-            QByteArray text = raw.value(number - 1);
+        auto rawLine = [&raw, &head](int number) {
+            if (!raw)
+                raw = head.bytes.split('\n');
+            QByteArray text = raw->value(number - 1);
             if (text.endsWith('\r'))
                 text.chop(1);
             return text;
         };
-        for (const DataLineCodec::Line& line : DataLineCodec::parseLines(bytes)) {
+        for (const DataLineCodec::Line& line : DataLineCodec::parseLines(head.bytes)) {
             std::optional<OwnListing> listing;
             if (line.ok())
                 listing = ListingFromItems(line.fields);
@@ -248,7 +274,7 @@ void LoadOwnListings()
                 g_lastLoad.previousVersion = true;
                 ShowStatus(QStringLiteral("Attempting to load listings from a previous version."));
             }
-            const auto entry = entryForTitle(listing->Title, entries);
+            const auto entry = entryForTitle(listing->Title, index);
             if (!entry) {
                 g_lastLoad.droppedTitles << listing->Title;
                 continue;
@@ -270,6 +296,8 @@ void LoadOwnListings()
     for (const OwnListing& listing : g_listings)
         recordTitles.insert(listing.Title.toCaseFolded());
     for (const QString& entry : entries) {
+        if (g_listings.size() >= kListingsLimits.lines)
+            break; // the table is full: the other folders stay on the disk as they are
         if (claimed.contains(entry) || recordTitles.contains(entry.toCaseFolded()) ||
             entry.startsWith(QLatin1Char('.')))
             continue;
@@ -298,7 +326,7 @@ bool SaveListings()
 
 void BackupListings()
 {
-    if (!g_lastLoad.keptAsideLines.isEmpty())
+    if (!g_lastLoad.keptAsideLines.isEmpty() || g_lastLoad.cut)
         return;
     QFile source(listingsFile());
     if (!source.open(QIODevice::ReadOnly))

@@ -23,10 +23,12 @@ QList<OwnListing>& OwnListings();
 
 // Rebuilds the table from "listings.dat" and the ads folder: keeps a record only while its
 // ad folder exists, takes in ad folders that have no record (inactive, empty fields, zero
-// date); a folder named like a record's title but for letter case is not taken in. Reads lines of
-// 14 items and of the previous version's 13 (no unit). A line that does not read, or whose title
-// cannot name a folder, is left out and kept in "listings.bad"; the lines after it are read all the
-// same.
+// date); a folder named like a record's title but for letter case is not taken in. Reads lines
+// of 14 items and of the previous version's 13 (no unit). A line that does not read, or whose
+// title cannot name a folder, is left out and kept in "listings.bad"; the lines after it are
+// read all the same. A file past the data files' limits (32 MiB, 32,767 lines) is kept aside
+// whole as "listings.dat.bad" and its head is read; the table never holds more than 32,767
+// listings (further folders are not adopted).
 void LoadOwnListings();
 
 // Writes the whole table to "listings.dat", replacing the file only once every line is
@@ -34,7 +36,8 @@ void LoadOwnListings();
 bool SaveListings();
 
 // Copies "listings.dat" to "listings.bak". Skipped while the last load left lines of the
-// file unread, so the backup keeps the last file that read whole; a failure is ignored.
+// file unread (bad lines, or a file past the limits), so the backup keeps the last file that read
+// whole; a failure is ignored.
 void BackupListings();
 
 // Removes every listing whose title equals `title`, letter case ignored.
@@ -71,6 +74,7 @@ struct ListingsLoadReport
 {
     bool fileFound = false;
     bool previousVersion = false; // some line had the 13 items of the previous version
+    bool cut = false;             // the file passed the limits: only its head was read
     QList<int> keptAsideLines;    // line numbers not taken in, kept in "listings.bad"
     QStringList refusedTitles;    // titles (of records or folders) that cannot name a folder
     QStringList droppedTitles;    // records whose ad folder is gone

@@ -3,11 +3,15 @@
 #include "foundation/TextUtils.h"
 #include "platform/AtomicFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace DataLineCodec {
 
@@ -347,16 +351,121 @@ QString keepCopyOf(const QString& path)
     return keepCopy(path, file.readAll());
 }
 
-ReadResult readFile(const QString& path)
+namespace {
+
+// The bytes up to the end of the `lines`-th non-blank line (all when there are fewer);
+// `cut` set when lines were left out.
+qsizetype endOfLines(const QByteArray& bytes, int lines, bool* cut)
 {
-    ReadResult result;
+    int counted = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        bool blank = true;
+        for (qsizetype i = start; i < end && blank; ++i)
+            blank = bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n';
+        if (!blank && ++counted > lines) {
+            *cut = true;
+            return start;
+        }
+        start = end;
+    }
+    return bytes.size();
+}
+
+// Keeps the whole file beside it under the first free "<file>.bad" name, or finds it kept
+// there already (the same file under a second name). A second name costs no space and no
+// time; where the file system has none, the file is copied a piece at a time.
+QString keepWholeFile(const QString& path)
+{
+    struct stat original
+    {
+    };
+    const QByteArray source = QFile::encodeName(path);
+    if (::stat(source.constData(), &original) != 0)
+        return QString();
+    constexpr int kMostCopies = 100;
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const QString copy = path + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : "");
+        const QByteArray target = QFile::encodeName(copy);
+        struct stat earlier
+        {
+        };
+        if (::lstat(target.constData(), &earlier) == 0) {
+            if (earlier.st_ino == original.st_ino && earlier.st_dev == original.st_dev)
+                return copy;
+            continue;
+        }
+        if (::link(source.constData(), target.constData()) == 0)
+            return copy;
+        if (errno == EEXIST)
+            continue;
+        QFile in(path);
+        QFile out(copy);
+        if (!in.open(QIODevice::ReadOnly) ||
+            !out.open(QIODevice::NewOnly | QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QString();
+        while (!in.atEnd()) {
+            const QByteArray piece = in.read(1024 * 1024);
+            if (piece.isEmpty() || out.write(piece) != piece.size()) {
+                out.close();
+                out.remove();
+                return QString();
+            }
+        }
+        return copy;
+    }
+    return QString();
+}
+
+} // namespace
+
+Head readHead(const QString& path, const Limits& limits)
+{
+    Head head;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return head;
+    head.opened = true;
+    head.bytes = file.read(limits.bytes);
+    if (!file.atEnd() && file.size() > limits.bytes) {
+        head.cut = true;
+        head.bytes.truncate(head.bytes.lastIndexOf('\n') + 1);
+    }
+    file.close();
+    head.bytes.truncate(endOfLines(head.bytes, limits.lines, &head.cut));
+    if (head.cut) {
+        head.keptCopy = keepWholeFile(path);
+        qCWarning(lcDataFile,
+                  "%s passes the limits (%lld bytes, %d lines): only its head read, "
+                  "kept as %s",
+                  qPrintable(path), limits.bytes, limits.lines, qPrintable(head.keptCopy));
+    }
+    return head;
+}
+
+QString cutReport(const QString& path, const QString& keptCopy)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString text =
+        name + QStringLiteral(" is larger than the program reads; only its first part was read.");
+    if (keptCopy.isEmpty())
+        return text + QStringLiteral(" The file could not be kept aside.");
+    return text + QStringLiteral(" The whole file was kept as ") + QFileInfo(keptCopy).fileName() +
+           QLatin1Char('.');
+}
+
+ReadResult readFile(const QString& path, const Limits& limits)
+{
+    ReadResult result;
+    const Head head = readHead(path, limits);
+    if (!head.opened)
         return result;
     result.opened = true;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    for (Line& line : parseLines(bytes)) {
+    result.cut = head.cut;
+    for (Line& line : parseLines(head.bytes)) {
         if (line.ok()) {
             result.lines.append(std::move(line));
         } else {
@@ -365,8 +474,10 @@ ReadResult readFile(const QString& path)
             result.badLines.append(std::move(line));
         }
     }
-    if (!result.badLines.isEmpty())
-        result.keptCopy = keepCopy(path, bytes);
+    if (head.cut)
+        result.keptCopy = head.keptCopy;
+    else if (!result.badLines.isEmpty())
+        result.keptCopy = keepCopy(path, head.bytes);
     return result;
 }
 

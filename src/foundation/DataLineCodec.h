@@ -71,19 +71,53 @@ QList<Line> parseLines(const QByteArray& bytes);
 // One line with its CR LF.
 QByteArray encodeLine(const QList<Field>& fields);
 
+// How much of a data file the program reads: a ceiling above what the program's own limits
+// can fill, so that a damaged or planted file can neither stall the start nor take the
+// memory. A larger file, or one with more lines, is kept aside unchanged and only its head
+// is read: its first `bytes` up to the last whole line, of those the first `lines` lines.
+struct Limits
+{
+    qint64 bytes = 32 * 1024 * 1024;
+    int lines = 32767;
+};
+// listings.dat, sa.dat, srchhist.dat: 32,767 records at their fields' limits stay well below.
+inline constexpr Limits kRecordFileLimits{};
+// The custom categories: a few hundred short lines.
+inline constexpr Limits kCategoryFileLimits{1024 * 1024, 32767};
+
+// The head of a file within the limits.
+struct Head
+{
+    bool opened = false;
+    QByteArray bytes; // whole lines only
+    bool cut = false; // the file passed a limit: it holds more than `bytes`
+    QString keptCopy; // where the whole file was kept aside because it was cut
+};
+
+// Reads the head of the file at `path`. A file cut to the limits is kept aside unchanged as
+// "<file>.bad" (or the next free "<file>.badN"): a second name of the same file where the
+// file system allows it, else a copy. Nothing of the program writes a file in place, so the
+// kept file stays as it was whatever is saved later.
+Head readHead(const QString& path, const Limits& limits);
+
+// The status text for a file cut to the limits: its name, that only its first part was
+// read and where the whole file was kept (or that it could not be kept).
+QString cutReport(const QString& path, const QString& keptCopy);
+
 struct ReadResult
 {
     bool opened = false;
     QList<Line> lines;    // the lines that parsed, in file order
     QList<Line> badLines; // the lines that did not
     QString keptCopy;     // where the file was copied because of a bad line, if it was
+    bool cut = false;     // the file passed the limits: only its head was read (kept aside)
 };
 
-// Reads a data file. Bad lines are reported (logged with the file and line number) and
-// left out; the file itself is kept as it is and copied beside it as "<file>.bad" (an
-// earlier copy that holds other bytes is never replaced: the next free "<file>.badN"), so a
-// reader that later writes the file back loses nothing of the user's.
-ReadResult readFile(const QString& path);
+// Reads a data file within the limits. Bad lines are reported (logged with the file and
+// line number) and left out; the file itself is kept as it is and copied beside it as
+// "<file>.bad" (an earlier copy that holds other bytes is never replaced: the next free
+// "<file>.badN"), so a reader that later writes the file back loses nothing of the user's.
+ReadResult readFile(const QString& path, const Limits& limits = kRecordFileLimits);
 
 // Keeps a copy of the file beside it as readFile does for a bad line (for a reader that
 // finds a line whose items are not of their kinds); the copy's path, empty when none.

@@ -2,7 +2,8 @@
 
 // Reading a data file of records, one a line, through the shared line codec: a line that
 // does not parse, or whose items are not of their kinds, is left out and reported, and the
-// file is kept aside once; the other lines load.
+// file is kept aside once; the other lines load. A file past the codec's limits is kept
+// aside and reported, and its head loads.
 
 #include "foundation/DataLineCodec.h"
 
@@ -39,12 +40,16 @@ inline QString RecordFileReport(const QStringList& problems, const QString& load
 // `take` gives the record of a parsed line's fields, nullopt when they are not its items;
 // `what` names such a line in the report.
 template <typename Record, typename Take>
-RecordFileContents<Record> ReadRecordFile(const QString& path, const QString& what, Take take)
+RecordFileContents<Record>
+ReadRecordFile(const QString& path, const QString& what, Take take,
+               const DataLineCodec::Limits& limits = DataLineCodec::kRecordFileLimits)
 {
     RecordFileContents<Record> contents;
-    const DataLineCodec::ReadResult read = DataLineCodec::readFile(path);
+    const DataLineCodec::ReadResult read = DataLineCodec::readFile(path, limits);
     contents.exists = read.opened;
     contents.keptCopy = read.keptCopy;
+    if (read.cut)
+        contents.problems.append(QStringLiteral("File too large (only its first part read)"));
     for (const DataLineCodec::Line& bad : read.badLines)
         contents.problems.append(QStringLiteral("Line %1: %2").arg(bad.number).arg(bad.error));
     bool wrongKinds = false;

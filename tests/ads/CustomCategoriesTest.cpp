@@ -199,3 +199,19 @@ TEST_F(CustomCategoriesTest, LinesOfTheWrongCountOrKindAreKeptAsideAndReported)
     ASSERT_TRUE(SaveCustomCategories());
     EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
 }
+
+TEST_F(CustomCategoriesTest, AFilePastOneMebibyteLoadsItsHeadAndIsKeptAside)
+{
+    QByteArray file;
+    for (int id = 1000; file.size() <= 1024 * 1024; ++id)
+        file += QByteArray::number(id) + ",\"*Custom " + QByteArray::number(id) + "\",0\r\n";
+    TestFiles::write(categoriesFile(), file);
+    LoadCustomCategories();
+    EXPECT_GT(entries().size(), 30000);
+    EXPECT_EQ(entries().first().Name, "*Custom 1000");
+    EXPECT_TRUE(StatusPanelText(1).startsWith(
+        "File too large (only its first part read) loading custom categories."))
+        << StatusPanelText(1).toStdString();
+    ASSERT_TRUE(SaveCustomCategories());
+    EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
+}

@@ -329,3 +329,53 @@ TEST_F(OwnListingsStore, AFailedSaveIsReportedKeptInMemoryAndTriedAgain)
     }
     qInstallMessageHandler(previousHandler);
 }
+
+// A listings.dat past the ceiling (32 MiB) or the row cap (32,767 lines): the listings of its
+// head keep every detail, the whole file is kept aside and stays as it was after a save.
+TEST_F(OwnListingsStore, AFilePastTheLimitsLoadsItsHeadWithEveryDetail)
+{
+    makeAdFolders({"Bike", "Lamp"});
+    OwnListing lamp = bike();
+    lamp.Title = QStringLiteral("Lamp");
+    lamp.Active = false;
+    OwnListing longBike = bike();
+    longBike.Description = QString(3000, QLatin1Char('d'));
+    const struct
+    {
+        const char* name;
+        QByteArray line;
+        int lines;
+        int loaded;
+    } cases[] = {
+        {"past 32 MiB", ListingLine(longBike) + ListingLine(lamp), 12000, -1},
+        {"past 32,767 lines", ListingLine(bike()) + ListingLine(lamp), 20000, 32767},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = c.line.repeated(c.lines);
+        TestFiles::write(dataFile("listings.dat"), file);
+        LoadOwnListings();
+        EXPECT_TRUE(LastListingsLoad().cut);
+        if (c.loaded > 0)
+            EXPECT_EQ(OwnListings().size(), c.loaded);
+        else
+            EXPECT_LT(OwnListings().size() * c.line.size() / 2, 32 * 1024 * 1024);
+        ASSERT_GT(OwnListings().size(), 2);
+        EXPECT_TRUE(sameListing(OwnListings()[1], lamp));
+        EXPECT_EQ(OwnListings()[0].Description,
+                  c.loaded > 0 ? bike().Description : longBike.Description);
+        EXPECT_TRUE(StatusPanelText(1).startsWith("listings.dat is larger than the program reads"));
+        EXPECT_TRUE(LastListingsLoad().adoptedFolders.isEmpty());
+
+        const QString kept = dataFile("listings.dat.bad");
+        EXPECT_EQ(TestFiles::read(kept), file);
+        BackupListings();
+        EXPECT_FALSE(QFile::exists(dataFile("listings.bak")));
+        ASSERT_TRUE(SaveListings());
+        EXPECT_EQ(TestFiles::read(kept), file);
+        EXPECT_LT(QFileInfo(dataFile("listings.dat")).size(), file.size());
+        QFile::remove(kept);
+        QFile::remove(dataFile("listings.bak"));
+        resetAll();
+    }
+}

@@ -156,3 +156,60 @@ TEST(DataLineCodec, WriteFileReplacesTheWholeFile)
     EXPECT_TRUE(result.keptCopy.isEmpty());
     EXPECT_FALSE(QFile::exists(path + ".bad"));
 }
+
+TEST(DataLineCodec, AFilePastTheLimitsIsReadToThemAndKeptAsideWhole)
+{
+    const struct
+    {
+        QByteArray file;
+        Limits limits;
+        QByteArray head;
+        bool cut;
+    } cases[] = {
+        {"\"a\"\r\n\"b\"\r\n", {100, 5}, "\"a\"\r\n\"b\"\r\n", false},
+        {"\"a\"\r\n\"b\"", {100, 5}, "\"a\"\r\n\"b\"", false}, // no last line end: still whole
+        {"\"a\"\r\n\"b\"\r\n\"c\"\r\n", {12, 5}, "\"a\"\r\n\"b\"\r\n", true}, // whole lines only
+        {"\"a\"\r\n\r\n  \r\n\"b\"\r\n\"c\"\r\n", {100, 2}, "\"a\"\r\n\r\n  \r\n\"b\"\r\n", true},
+        {"\"a long line without an end\"", {8, 5}, "", true},
+        {"\"a\"\r\n\"b\"\r\n", {10, 2}, "\"a\"\r\n\"b\"\r\n", false}, // exactly at both limits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sa.dat");
+        TestFiles::write(path, c.file);
+        const Head head = readHead(path, c.limits);
+        EXPECT_TRUE(head.opened);
+        EXPECT_EQ(head.bytes, c.head);
+        EXPECT_EQ(head.cut, c.cut);
+        if (!c.cut) {
+            EXPECT_TRUE(head.keptCopy.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(head.keptCopy, path + ".bad");
+        EXPECT_EQ(TestFiles::read(head.keptCopy), c.file);
+        // Saving the file again leaves the kept copy as it was; reading the same file again
+        // finds it kept already.
+        ASSERT_TRUE(writeFile(path, {"\"new\"\r\n"}));
+        EXPECT_EQ(TestFiles::read(head.keptCopy), c.file);
+        ASSERT_TRUE(writeFile(path, {c.file, "\"more\"\r\n"}));
+        EXPECT_EQ(readHead(path, c.limits).keptCopy, path + ".bad2"); // another file: a new copy
+        EXPECT_EQ(readHead(path, c.limits).keptCopy, path + ".bad2"); // the same: kept already
+        EXPECT_EQ(TestFiles::read(head.keptCopy), c.file);
+    }
+}
+
+TEST(DataLineCodec, ReadFileReportsACutFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("srchhist.dat");
+    TestFiles::write(path, "\"a\"\r\n\"b\"\r\nbroken\r\n\"d\"\r\n");
+    const ReadResult result = readFile(path, {100, 2});
+    EXPECT_TRUE(result.cut);
+    EXPECT_EQ(result.lines.size(), 2);
+    EXPECT_TRUE(result.badLines.isEmpty()); // the bad line lies past the limits
+    EXPECT_EQ(result.keptCopy, path + ".bad");
+    EXPECT_EQ(cutReport(path, result.keptCopy),
+              "srchhist.dat is larger than the program reads; only its first part was read. "
+              "The whole file was kept as srchhist.dat.bad.");
+}

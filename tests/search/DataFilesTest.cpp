@@ -131,3 +131,24 @@ TEST(SavedAdsFile, RoundTripKeepsEveryCellAndSkipsABadLine)
     EXPECT_EQ(read.problems.size(), 2);
     EXPECT_TRUE(QFile::exists(read.keptCopy));
 }
+
+TEST(SavedAdsFile, AFileOfMoreThan32767AdsLoadsTheFirstAndIsKeptAside)
+{
+    ScopedProgramFolder folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("sa.dat"));
+    QByteArray bytes;
+    for (int n = 1; n <= 40000; ++n) {
+        ResultRow row;
+        row.Title = QStringLiteral("Ad %1").arg(n);
+        bytes += SavedAdsFile::EncodeLine(row);
+    }
+    writeBytes(path, bytes);
+    const SavedAdsFile::Contents read = SavedAdsFile::Read(path);
+    ASSERT_EQ(read.records.size(), 32767);
+    EXPECT_EQ(read.records.last().Title, QStringLiteral("Ad 32767"));
+    EXPECT_EQ(read.problems,
+              QStringList{QStringLiteral("File too large (only its first part read)")});
+    QFile kept(read.keptCopy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+}
