@@ -257,7 +257,7 @@ void LoadOwnListings()
                 text.chop(1);
             return text;
         };
-        for (const DataLineCodec::Line& line : DataLineCodec::parseLines(head.bytes)) {
+        DataLineCodec::forEachLine(head.bytes, [&](const DataLineCodec::Line& line) {
             std::optional<OwnListing> listing;
             if (line.ok())
                 listing = ListingFromItems(line.fields);
@@ -268,7 +268,7 @@ void LoadOwnListings()
             if (!listing) {
                 g_lastLoad.keptAsideLines << line.number;
                 aside << rawLine(line.number);
-                continue;
+                return;
             }
             if (line.fields.size() == 13 && !g_lastLoad.previousVersion) {
                 g_lastLoad.previousVersion = true;
@@ -277,12 +277,12 @@ void LoadOwnListings()
             const auto entry = entryForTitle(listing->Title, index);
             if (!entry) {
                 g_lastLoad.droppedTitles << listing->Title;
-                continue;
+                return;
             }
             listing->Title = *entry;
             claimed.insert(*entry);
             g_listings.append(*listing);
-        }
+        });
         if (!aside.isEmpty()) {
             keepAside(aside);
             DataFileReports::ReportDamage(QStringLiteral(

@@ -259,22 +259,34 @@ std::optional<QList<Field>> parseLine(const QByteArray& line, QString* error)
     }
 }
 
-QList<Line> parseLines(const QByteArray& bytes)
+void forEachLine(const QByteArray& bytes, const std::function<void(Line&)>& each)
 {
-    QList<Line> lines;
-    const QList<QByteArray> raw = bytes.split('\n');
-    for (qsizetype k = 0; k < raw.size(); ++k) {
-        QByteArray text = raw[k];
-        if (text.endsWith('\r'))
-            text.chop(1);
+    int number = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        ++number;
+        qsizetype length = end - start;
+        if (length > 0 && bytes[start + length - 1] == '\r')
+            --length;
+        const QByteArray text = bytes.mid(start, length);
+        start = end + 1;
         if (text.trimmed().isEmpty())
             continue;
         Line line;
-        line.number = static_cast<int>(k + 1);
+        line.number = number;
         if (auto fields = parseLine(text, &line.error))
             line.fields = std::move(*fields);
-        lines.append(line);
+        each(line);
     }
+}
+
+QList<Line> parseLines(const QByteArray& bytes)
+{
+    QList<Line> lines;
+    forEachLine(bytes, [&lines](Line& line) { lines.append(std::move(line)); });
     return lines;
 }
 
@@ -465,7 +477,7 @@ ReadResult readFile(const QString& path, const Limits& limits)
         return result;
     result.opened = true;
     result.cut = head.cut;
-    for (Line& line : parseLines(head.bytes)) {
+    forEachLine(head.bytes, [&](Line& line) {
         if (line.ok()) {
             result.lines.append(std::move(line));
         } else {
@@ -473,7 +485,7 @@ ReadResult readFile(const QString& path, const Limits& limits)
                       qPrintable(line.error));
             result.badLines.append(std::move(line));
         }
-    }
+    });
     if (head.cut)
         result.keptCopy = head.keptCopy;
     else if (!result.badLines.isEmpty())

@@ -12,6 +12,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include <functional>
 #include <optional>
 #include <QByteArray>
 #include <QDateTime>
@@ -67,6 +68,10 @@ std::optional<QList<Field>> parseLine(const QByteArray& line, QString* error = n
 
 // Every non-blank line of `bytes`, in file order, good and bad alike.
 QList<Line> parseLines(const QByteArray& bytes);
+
+// The same lines handed over one at a time, so that a large file is never held as fields
+// all at once.
+void forEachLine(const QByteArray& bytes, const std::function<void(Line&)>& each);
 
 // One line with its CR LF.
 QByteArray encodeLine(const QList<Field>& fields);

@@ -2,6 +2,7 @@
 
 #include "foundation/WindowHelpers.h"
 
+#include <memory>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,41 +33,119 @@ int compareValues(const std::optional<double>& a, const std::optional<double>& b
     return *a < *b ? -1 : (*b < *a ? 1 : 0);
 }
 
+// A data cell. Its text and alignment are kept in members of their own rather than in the
+// item's list of role values, which would cost every cell an allocation of its own: a grid
+// of 32,767 own ads holds almost 400,000 cells. Other roles (picture, font) stay in that list.
 class GridCell : public QTableWidgetItem
 {
 public:
     GridCell() = default;
+    GridCell(const GridCell& other)
+        : QTableWidgetItem(other), rowData(other.rowData), m_text(other.m_text),
+          m_alignment(other.m_alignment),
+          m_extra(other.m_extra ? std::make_unique<Extra>(*other.m_extra) : nullptr)
+    {
+    }
+    GridCell& operator=(const GridCell&) = delete;
     QTableWidgetItem* clone() const override { return new GridCell(*this); }
 
-    std::optional<double> value;
     int32_t rowData = 0;
+
+    std::optional<double> value() const { return m_extra ? m_extra->value : std::nullopt; }
+    void setValue(std::optional<double> value)
+    {
+        if (value || m_extra)
+            extra().value = value;
+        dropEmptyExtra();
+    }
     // The text folded for a case-blind sort, made once per sort rather than per comparison.
-    QString folded;
+    void foldText() { extra().folded = m_text.toCaseFolded(); }
+    void dropFoldedText()
+    {
+        if (m_extra)
+            m_extra->folded.clear();
+        dropEmptyExtra();
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_text.isNull() ? QVariant() : QVariant(m_text);
+        if (role == Qt::TextAlignmentRole)
+            return m_alignment < 0 ? QVariant() : QVariant(int(m_alignment));
+        return QTableWidgetItem::data(role);
+    }
+
+    void setData(int role, const QVariant& data) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const QString text = data.toString();
+            if (text == m_text && text.isNull() == m_text.isNull())
+                return;
+            m_text = text;
+        } else if (role == Qt::TextAlignmentRole) {
+            const int alignment = data.isValid() ? data.toInt() : -1;
+            if (alignment == m_alignment)
+                return;
+            m_alignment = int16_t(alignment);
+        } else {
+            QTableWidgetItem::setData(role, data);
+            return;
+        }
+        if (auto* grid = static_cast<FlexGrid*>(tableWidget()))
+            grid->notifyCellChanged(this, role == Qt::EditRole ? Qt::DisplayRole : role);
+    }
 
     bool operator<(const QTableWidgetItem& other) const override
     {
         const auto& that = static_cast<const GridCell&>(other);
         switch (g_sortKind) {
         case FlexGrid::SortCustom:
-            return compareValues(value, that.value) < 0;
+            return compareValues(value(), that.value()) < 0;
         case FlexGrid::SortNumericAscending:
         case FlexGrid::SortNumericDescending:
-            return compareValues(plainNumber(text()), plainNumber(that.text())) < 0;
+            return compareValues(plainNumber(m_text), plainNumber(that.m_text)) < 0;
         case FlexGrid::SortStringNoCaseAscending:
         case FlexGrid::SortStringNoCaseDescending:
-            return folded < that.folded;
+            return folded() < that.folded();
         case FlexGrid::SortGenericAscending:
         case FlexGrid::SortGenericDescending: {
-            const auto a = plainNumber(text());
-            const auto b = plainNumber(that.text());
+            const auto a = plainNumber(m_text);
+            const auto b = plainNumber(that.m_text);
             if (a && b)
                 return *a < *b;
-            return text() < that.text();
+            return m_text < that.m_text;
         }
         default:
-            return text() < that.text();
+            return m_text < that.m_text;
         }
     }
+
+private:
+    // What few cells have: a sort value (the price and date columns of some grids) and, for
+    // the time of a case-blind sort, the folded text.
+    struct Extra
+    {
+        std::optional<double> value;
+        QString folded;
+    };
+
+    Extra& extra()
+    {
+        if (!m_extra)
+            m_extra = std::make_unique<Extra>();
+        return *m_extra;
+    }
+    void dropEmptyExtra()
+    {
+        if (m_extra && !m_extra->value && m_extra->folded.isNull())
+            m_extra.reset();
+    }
+    QString folded() const { return m_extra ? m_extra->folded : QString(); }
+
+    QString m_text;
+    int16_t m_alignment = -1;
+    std::unique_ptr<Extra> m_extra;
 };
 
 GridCell* asCell(QTableWidgetItem* item)
@@ -149,7 +228,7 @@ void FlexGrid::setCols(int cols)
     m_alignments.resize(cols, AlignGeneral);
     m_readers.resize(cols);
     for (int col = old; col < cols; ++col) {
-        setHorizontalHeaderItem(col, new GridCell);
+        setHorizontalHeaderItem(col, new QTableWidgetItem);
         for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
             ensureCell(tableRow + 1, col);
     }
@@ -185,6 +264,13 @@ QTableWidgetItem* FlexGrid::ensureCell(int row, int col)
     return created;
 }
 
+void FlexGrid::notifyCellChanged(QTableWidgetItem* item, int role)
+{
+    const QModelIndex index = indexFromItem(item);
+    if (index.isValid())
+        emit model()->dataChanged(index, index, {role});
+}
+
 void FlexGrid::applyAlignment(QTableWidgetItem* item, int col) const
 {
     item->setTextAlignment(qtAlignment(m_alignments.value(col, AlignGeneral)));
@@ -203,19 +289,19 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
         return;
     item->setText(text);
     if (row > 0 && m_readers.value(col))
-        asCell(item)->value = m_readers.at(col)(text);
+        asCell(item)->setValue(m_readers.at(col)(text));
 }
 
 std::optional<double> FlexGrid::CellValue(int row, int col) const
 {
     const QTableWidgetItem* item = row > 0 ? cell(row, col) : nullptr;
-    return item ? static_cast<const GridCell*>(item)->value : std::nullopt;
+    return item ? static_cast<const GridCell*>(item)->value() : std::nullopt;
 }
 
 void FlexGrid::setCellValue(int row, int col, std::optional<double> value)
 {
     if (QTableWidgetItem* item = row > 0 ? ensureCell(row, col) : nullptr)
-        asCell(item)->value = value;
+        asCell(item)->setValue(value);
 }
 
 void FlexGrid::setValueReader(int col, ValueReader reader)
@@ -467,7 +553,7 @@ void FlexGrid::AddItem(const QStringList& cells, int index)
         if (col < cells.size()) {
             created->setText(cells.at(col));
             if (m_readers.at(col))
-                created->value = m_readers.at(col)(cells.at(col));
+                created->setValue(m_readers.at(col)(cells.at(col)));
         }
         setItem(tableRow, col, created);
     }
@@ -494,7 +580,7 @@ void FlexGrid::Clear()
                 item->setText(QString());
                 item->setIcon(QIcon());
                 if (row > 0)
-                    asCell(item)->value.reset();
+                    asCell(item)->setValue(std::nullopt);
             }
         }
     }
@@ -553,13 +639,13 @@ void FlexGrid::sortColumn(int kind, bool descending)
     if (caseBlind) {
         for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
             if (QTableWidgetItem* item = this->item(tableRow, m_col))
-                asCell(item)->folded = item->text().toCaseFolded();
+                asCell(item)->foldText();
     }
     sortItems(m_col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     if (caseBlind) {
         for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
             if (QTableWidgetItem* item = this->item(tableRow, m_col))
-                asCell(item)->folded.clear();
+                asCell(item)->dropFoldedText();
     }
     g_sortKind = previous;
     m_sortingKind = 0;

@@ -136,6 +136,10 @@ public:
     void RemoveItem(int row);
     // Empties the text, value and picture of every cell, the header included; the rows stay.
     void Clear();
+
+    // Tells the view that a data cell's text or alignment changed (the cells keep them
+    // outside the item's own store of values, which would tell it by itself).
+    void notifyCellChanged(QTableWidgetItem* item, int role);
     // Sorts the data rows with a sort value, by the current column. Rows move whole with
     // their row data; kind 0 does nothing. The custom kind orders by the cells' values, the
     // largest first when `customDescending` is set.

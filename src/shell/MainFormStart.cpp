@@ -17,6 +17,7 @@
 #include "mainwindow/ShellServices.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WebPages.h"
+#include "platform/FreedMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "server/Http.h"
@@ -138,6 +139,8 @@ void activationSteps(MainForm& form, MDIForm1& frame)
     ads.LoadOwnListings();
     ads.BackupListings();
     ads.FillSellGrids(form.listActiveAds, form.listInactiveAds);
+    // The load's temporary structures are gone; with a full folder they were tens of MB.
+    FreedMemory::giveBack();
     ShowStatus(QString());
     WebPages::ShowPlaceholderMovie(*form.ShockwaveFlash1, form.palette().color(QPalette::Button));
     WebPages::WriteToolbarPage(form.palette());
