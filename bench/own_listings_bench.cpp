@@ -101,7 +101,7 @@ int main(int argc, char** argv)
             worst = std::max({worst, loadMs / count / firstLoad, fillMs / count / firstFill});
         }
     }
-    std::printf("time per listing at 40,000 against 10,000: at most %.2fx (goal: under 2x): %s\n",
+    std::printf("time per listing at 40,000 folders against 10,000: at most %.2fx (goal: under 2x): %s\n",
                 worst, worst < 2 ? "met" : "not met");
     return 0;
 }

@@ -6,6 +6,9 @@
 #    idle online, its resident memory after a search that finds 1,000 listings and its CPU
 #    while idle after that search;
 #  - the peer-listing, grid-sort, HTTP-header and transfer-monitor benchmarks;
+#  - the own listings' load and the Sell grids' fill at 10,000 to 40,000 listings, and the
+#    start with an empty program folder, one at the program's limits and one holding a
+#    100 MB file of each kind (bench/program-folder.sh);
 # then one table of the figures against their goals; last the seller soak (bench/seller-soak.sh),
 # with its own lines against its goal.
 #   bash bench/run-all.sh [idle seconds, default 60]
@@ -24,7 +27,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAZVIN_BUILD
   "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "${JOBS:-$(bash scripts/build-jobs.sh)}" --target bazvin BazvinDL BazvinUL \
   bazvin-test-market bazvin-e2e-account bench_bare_window bench_peer_transfer bench_grid_sort \
-  bench_http_header bench_transfer_monitor >/dev/null
+  bench_http_header bench_transfer_monitor bench_own_listings >/dev/null
 build=$(cd "$build" && pwd)
 bazvin=$build/src/app/bazvin
 picture=$build/bench-search-hits.png
@@ -192,6 +195,11 @@ echo "== transfer monitor cost"
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen "$build"/bench/bench_transfer_monitor 10 10 2>/dev/null |
   tee "$scratch/monitor"
 
+echo "== the own listings' load and the Sell grids' fill"
+QT_QPA_PLATFORM=offscreen "$build"/bench/bench_own_listings 2>/dev/null | tee "$scratch/own"
+echo "== the start with a full program folder"
+bash bench/program-folder.sh "$build" | tee "$scratch/folder"
+
 # The table: figure, value, goal, and whether the goal is met.
 met() { awk "BEGIN { exit !($1) }" && echo met || echo "not met"; }
 row() { printf '| %-46s | %-50s | %-28s | %-7s |\n' "$@"; }
@@ -219,6 +227,19 @@ row "grid sort of 10,000 rows (ratio to plain)" "${sorts:-?}" "under 100 ms, 1.5
 row "transfer monitor, per transfer and tick" "${per_transfer:-?} ms" "-" "-"
 row "transfer monitor idle (listener alone)" "${monitor_idle:-?} % of one core" "under 0.5 %" \
   "$(met "${monitor_idle:-100} < 0.5")"
+# folder NAME FIELD: a figure of bench/program-folder.sh (2 window ms, 4 settled ms, 6 MB).
+folder() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$scratch/folder"; }
+folder_value() { echo "$(folder "$1" 4) ms ($(folder "$1" 2) ms to the window), $(folder "$1" 6) MB"; }
+row "start, empty program folder" "$(folder_value empty)" "-" "-"
+row "start, folder at the program's limits" "$(folder_value limits)" "under 2 s and 150 MB" \
+  "$(met "$(folder limits 4) < 2000 && $(folder limits 6) < 150")"
+kept_all=$(grep -c 'kept aside whole: listings.dat sa.dat srchhist.dat custcat.dat' "$scratch/folder" || true)
+row "start, a 100 MB file of each kind" "$(folder_value oversized)" "under 3 s, 200 MB, kept aside" \
+  "$(met "$(folder oversized 4) < 3000 && $(folder oversized 6) < 200 && $kept_all == 1")"
+own_growth=$(sed -n 's/^time per listing .*: at most \([0-9.]*\)x.*/\1/p' "$scratch/own")
+own_row=$(awk '$1 ~ /^[0-9]+$/ { last = $0 } END { split(last, f); printf "%s ms + %s ms for %s, %s B a grid row", f[2], f[3], f[1], f[5] }' "$scratch/own")
+row "own listings' load and fill" "$own_row" "linear: under 2x per listing" \
+  "$(met "${own_growth:-9} < 2")"
 
 # The seller soak, plain and with an accessibility client: ten minutes each by default.
 if [ "${SOAK_SECONDS:-600}" -gt 0 ]; then
