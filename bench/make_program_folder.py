@@ -3,7 +3,8 @@
 
   make_program_folder.py limits FOLDER     the Parts' limits: 32,767 own listings at their
                                            fields' limits with their ad folders, 10,000 saved
-                                           ads, 10,000 saved searches, 500 custom categories
+                                           ads with their folders, 10,000 saved searches,
+                                           500 custom categories
   make_program_folder.py oversized FOLDER SETTINGS
                                            a 100 MB file of each kind (listings.dat, sa.dat,
                                            srchhist.dat, custcat.dat) and a settings value of
@@ -31,9 +32,11 @@ def listing(n, active=False):
 
 
 def saved_ad(n):
-    cells = ["Saved ad %05d" % n, "A saved ad's description " * 3, "Category one", "Category two",
-             "Category three", "1234.50 each", "True", "City", "State", "Country", "Private",
-             "2026-12-01", "seller%d" % (n % 100)]
+    # title, description, seller, price, three categories, seller type, city, state,
+    # country, negotiable, date
+    cells = ["Saved ad %05d" % n, "A saved ad's description " * 3, "seller%d" % (n % 100),
+             "1234.50 each", "Category one", "Category two", "Category three", "Private",
+             "City", "State", "Country", "True", "2026-12-01"]
     return ",".join('"%s"' % c for c in cells) + "\r\n"
 
 
@@ -75,6 +78,9 @@ def main():
             os.makedirs(os.path.join(ads, title), exist_ok=True)
         write(os.path.join(folder, "listings.dat"), lines)
         write(os.path.join(folder, "sa.dat"), [saved_ad(n) for n in range(10000)])
+        for n in range(10000):
+            os.makedirs(os.path.join(folder, "saved", "seller%d" % (n % 100), "Saved ad %05d" % n),
+                        exist_ok=True)
         write(os.path.join(folder, "srchhist.dat"), [saved_search(n) for n in range(10000)])
         write(os.path.join(folder, "custcat.dat"), [custom_category(n) for n in range(500)])
     else:

@@ -4,6 +4,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/GuardedPath.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/TextPool.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
@@ -249,6 +250,7 @@ void LoadOwnListings()
         // The raw lines are split only when some line must be kept aside as it stands.
         std::optional<QList<QByteArray>> raw;
         QList<QByteArray> aside;
+        TextPool texts;
         auto rawLine = [&raw, &head](int number) {
             if (!raw)
                 raw = head.bytes.split('\n');
@@ -281,6 +283,10 @@ void LoadOwnListings()
             }
             listing->Title = *entry;
             claimed.insert(*entry);
+            for (QString* text :
+                 {&listing->Category1, &listing->Category2, &listing->Category3, &listing->City,
+                  &listing->State, &listing->Country, &listing->SellerType, &listing->Unit})
+                *text = texts.shared(*text);
             g_listings.append(*listing);
         });
         if (!aside.isEmpty()) {

@@ -376,7 +376,7 @@ qsizetype endOfLines(const QByteArray& bytes, int lines, bool* cut)
         end = end < 0 ? bytes.size() : end + 1;
         bool blank = true;
         for (qsizetype i = start; i < end && blank; ++i)
-            blank = bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n';
+            blank = bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r'); // as trimmed()
         if (!blank && ++counted > lines) {
             *cut = true;
             return start;

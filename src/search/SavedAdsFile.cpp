@@ -1,6 +1,7 @@
 #include "search/SavedAdsFile.h"
 
 #include "foundation/DataLineCodec.h"
+#include "foundation/TextPool.h"
 #include "mainwindow/ResultRows.h"
 #include "platform/CodePage.h"
 
@@ -22,19 +23,20 @@ QByteArray EncodeLine(const ResultRow& row)
 
 Contents Read(const QString& path)
 {
-    return ReadRecordFile<ResultRow>(path, QStringLiteral("a saved ad of 13 texts"),
-                                     [](const QList<Field>& fields) -> std::optional<ResultRow> {
-                                         if (fields.size() != kItems)
-                                             return std::nullopt;
-                                         QStringList cells;
-                                         for (const Field& field : fields) {
-                                             if (field.kind == Field::Kind::Boolean ||
-                                                 field.kind == Field::Kind::Date)
-                                                 return std::nullopt;
-                                             cells.append(CodePage::toUnicode(field.toText()));
-                                         }
-                                         return ResultRows::FromCells(cells);
-                                     });
+    TextPool texts;
+    return ReadRecordFile<ResultRow>(
+        path, QStringLiteral("a saved ad of 13 texts"),
+        [&texts](const QList<Field>& fields) -> std::optional<ResultRow> {
+            if (fields.size() != kItems)
+                return std::nullopt;
+            QStringList cells;
+            for (const Field& field : fields) {
+                if (field.kind == Field::Kind::Boolean || field.kind == Field::Kind::Date)
+                    return std::nullopt;
+                cells.append(texts.shared(CodePage::toUnicode(field.toText())));
+            }
+            return ResultRows::FromCells(cells);
+        });
 }
 
 } // namespace SavedAdsFile

@@ -1,6 +1,7 @@
 #include "search/SavedSearchFile.h"
 
 #include "foundation/DataLineCodec.h"
+#include "foundation/TextPool.h"
 #include "platform/CodePage.h"
 
 #include <QLocale>
@@ -118,9 +119,10 @@ QByteArray EncodeLine(const SearchCriteria& c)
 
 Contents Read(const QString& path)
 {
+    TextPool pool;
     return ReadRecordFile<SearchCriteria>(
         path, QStringLiteral("a saved search of 13 items"),
-        [](const QList<Field>& f) -> std::optional<SearchCriteria> {
+        [&pool](const QList<Field>& f) -> std::optional<SearchCriteria> {
             if (f.size() != kItems)
                 return std::nullopt;
             const std::optional<QDateTime> date = f.at(0).toDate();
@@ -132,7 +134,7 @@ Contents Read(const QString& path)
                 const std::optional<QString> text = textOf(f.at(i));
                 if (!text)
                     return std::nullopt;
-                texts.append(*text);
+                texts.append(pool.shared(*text));
             }
             SearchCriteria c;
             c.SearchDate = *date;

@@ -171,6 +171,7 @@ TEST(DataLineCodec, AFilePastTheLimitsIsReadToThemAndKeptAsideWhole)
         {"\"a\"\r\n\"b\"\r\n\"c\"\r\n", {12, 5}, "\"a\"\r\n\"b\"\r\n", true}, // whole lines only
         {"\"a\"\r\n\r\n  \r\n\"b\"\r\n\"c\"\r\n", {100, 2}, "\"a\"\r\n\r\n  \r\n\"b\"\r\n", true},
         {"\"a long line without an end\"", {8, 5}, "", true},
+        {"\"a\"\r\n\f\t\r\n\"b\"\r\n", {100, 1}, "\"a\"\r\n\f\t\r\n", true}, // blank as read
         {"\"a\"\r\n\"b\"\r\n", {10, 2}, "\"a\"\r\n\"b\"\r\n", false}, // exactly at both limits
     };
     for (const auto& c : cases) {
