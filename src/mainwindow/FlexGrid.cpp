@@ -2,12 +2,13 @@
 
 #include "foundation/WindowHelpers.h"
 
-#include <memory>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -33,67 +34,67 @@ int compareValues(const std::optional<double>& a, const std::optional<double>& b
     return *a < *b ? -1 : (*b < *a ? 1 : 0);
 }
 
-// A data cell. Its text and alignment are kept in members of their own rather than in the
-// item's list of role values, which would cost every cell an allocation of its own: a grid
-// of 32,767 own ads holds almost 400,000 cells. Other roles (picture, font) stay in that list.
+Qt::Alignment qtAlignment(int alignment);
+
+// The folded texts of the cells of a case-blind sort, made once per sort rather than per
+// comparison, for the time of the sort only.
+QHash<const QTableWidgetItem*, QString> g_foldedTexts;
+
+// Roles of the few cells that hold more than a text: a sort value (the price and date
+// columns of some grids) and the row data (the first cell of a row).
+constexpr int kValueRole = Qt::UserRole + 1;
+constexpr int kRowDataRole = Qt::UserRole + 2;
+
+// A data cell. Its text is kept in a member of its own rather than in the item's list of
+// role values, which would cost every cell an allocation of its own: a grid of 32,767 own
+// ads holds almost 400,000 cells. The column's alignment is applied by the grid's delegate.
+// The rarer roles (sort value, row data, picture, font) stay in the list.
 class GridCell : public QTableWidgetItem
 {
 public:
     GridCell() = default;
-    GridCell(const GridCell& other)
-        : QTableWidgetItem(other), rowData(other.rowData), m_text(other.m_text),
-          m_alignment(other.m_alignment),
-          m_extra(other.m_extra ? std::make_unique<Extra>(*other.m_extra) : nullptr)
-    {
-    }
+    GridCell(const GridCell& other) = default;
     GridCell& operator=(const GridCell&) = delete;
     QTableWidgetItem* clone() const override { return new GridCell(*this); }
 
-    int32_t rowData = 0;
-
-    std::optional<double> value() const { return m_extra ? m_extra->value : std::nullopt; }
+    std::optional<double> value() const
+    {
+        const QVariant stored = QTableWidgetItem::data(kValueRole);
+        return stored.isValid() ? std::optional<double>(stored.toDouble()) : std::nullopt;
+    }
     void setValue(std::optional<double> value)
     {
-        if (value || m_extra)
-            extra().value = value;
-        dropEmptyExtra();
+        if (value || QTableWidgetItem::data(kValueRole).isValid())
+            QTableWidgetItem::setData(kValueRole, value ? QVariant(*value) : QVariant());
     }
-    // The text folded for a case-blind sort, made once per sort rather than per comparison.
-    void foldText() { extra().folded = m_text.toCaseFolded(); }
-    void dropFoldedText()
+    int32_t rowData() const { return QTableWidgetItem::data(kRowDataRole).toInt(); }
+    void setRowData(int32_t rowData)
     {
-        if (m_extra)
-            m_extra->folded.clear();
-        dropEmptyExtra();
+        if (rowData != 0 || QTableWidgetItem::data(kRowDataRole).isValid())
+            QTableWidgetItem::setData(kRowDataRole, rowData);
     }
 
     QVariant data(int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return m_text.isNull() ? QVariant() : QVariant(m_text);
-        if (role == Qt::TextAlignmentRole)
-            return m_alignment < 0 ? QVariant() : QVariant(int(m_alignment));
         return QTableWidgetItem::data(role);
     }
 
     void setData(int role, const QVariant& data) override
     {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            const QString text = data.toString();
-            if (text == m_text && text.isNull() == m_text.isNull())
-                return;
-            m_text = text;
-        } else if (role == Qt::TextAlignmentRole) {
-            const int alignment = data.isValid() ? data.toInt() : -1;
-            if (alignment == m_alignment)
-                return;
-            m_alignment = int16_t(alignment);
-        } else {
+        if (role == Qt::TextAlignmentRole)
+            return; // the column's, applied by the grid
+        if (role != Qt::DisplayRole && role != Qt::EditRole) {
             QTableWidgetItem::setData(role, data);
             return;
         }
+        const QString text = data.toString();
+        if (text == m_text && text.isNull() == m_text.isNull())
+            return;
+        m_text = text;
         if (auto* grid = static_cast<FlexGrid*>(tableWidget()))
-            grid->notifyCellChanged(this, role == Qt::EditRole ? Qt::DisplayRole : role);
+            grid->notifyCellChanged(this, Qt::DisplayRole);
     }
 
     bool operator<(const QTableWidgetItem& other) const override
@@ -107,7 +108,7 @@ public:
             return compareValues(plainNumber(m_text), plainNumber(that.m_text)) < 0;
         case FlexGrid::SortStringNoCaseAscending:
         case FlexGrid::SortStringNoCaseDescending:
-            return folded() < that.folded();
+            return g_foldedTexts.value(this) < g_foldedTexts.value(&that);
         case FlexGrid::SortGenericAscending:
         case FlexGrid::SortGenericDescending: {
             const auto a = plainNumber(m_text);
@@ -122,30 +123,24 @@ public:
     }
 
 private:
-    // What few cells have: a sort value (the price and date columns of some grids) and, for
-    // the time of a case-blind sort, the folded text.
-    struct Extra
-    {
-        std::optional<double> value;
-        QString folded;
-    };
-
-    Extra& extra()
-    {
-        if (!m_extra)
-            m_extra = std::make_unique<Extra>();
-        return *m_extra;
-    }
-    void dropEmptyExtra()
-    {
-        if (m_extra && !m_extra->value && m_extra->folded.isNull())
-            m_extra.reset();
-    }
-    QString folded() const { return m_extra ? m_extra->folded : QString(); }
-
     QString m_text;
-    int16_t m_alignment = -1;
-    std::unique_ptr<Extra> m_extra;
+};
+
+// Draws a data cell with its column's alignment.
+class ColumnAlignment : public QStyledItemDelegate
+{
+public:
+    explicit ColumnAlignment(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = qtAlignment(m_grid->ColAlignment(index.column()));
+    }
+
+private:
+    FlexGrid* m_grid;
 };
 
 GridCell* asCell(QTableWidgetItem* item)
@@ -174,6 +169,7 @@ FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidge
 {
     setObjectName(name);
     setItemPrototype(new GridCell);
+    setItemDelegate(new ColumnAlignment(this));
     setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -259,7 +255,6 @@ QTableWidgetItem* FlexGrid::ensureCell(int row, int col)
     if (row < 1 || row > rowCount() || col < 0 || col >= columnCount())
         return nullptr;
     auto* created = new GridCell;
-    applyAlignment(created, col);
     setItem(row - 1, col, created);
     return created;
 }
@@ -269,11 +264,6 @@ void FlexGrid::notifyCellChanged(QTableWidgetItem* item, int role)
     const QModelIndex index = indexFromItem(item);
     if (index.isValid())
         emit model()->dataChanged(index, index, {role});
-}
-
-void FlexGrid::applyAlignment(QTableWidgetItem* item, int col) const
-{
-    item->setTextAlignment(qtAlignment(m_alignments.value(col, AlignGeneral)));
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
@@ -313,13 +303,13 @@ void FlexGrid::setValueReader(int col, ValueReader reader)
 int32_t FlexGrid::RowData(int row) const
 {
     const QTableWidgetItem* item = row > 0 ? cell(row, 0) : nullptr;
-    return item ? static_cast<const GridCell*>(item)->rowData : 0;
+    return item ? static_cast<const GridCell*>(item)->rowData() : 0;
 }
 
 void FlexGrid::setRowData(int row, int32_t value)
 {
     if (QTableWidgetItem* item = row > 0 ? ensureCell(row, 0) : nullptr)
-        asCell(item)->rowData = value;
+        asCell(item)->setRowData(value);
 }
 
 int FlexGrid::ColAlignment(int col) const
@@ -332,9 +322,7 @@ void FlexGrid::setColAlignment(int col, int alignment)
     if (col < 0 || col >= columnCount())
         return;
     m_alignments[col] = alignment;
-    for (int row = 1; row < Rows(); ++row)
-        if (QTableWidgetItem* item = cell(row, col))
-            applyAlignment(item, col);
+    viewport()->update(); // the delegate draws each cell with its column's alignment
 }
 
 int FlexGrid::ColWidth(int col) const
@@ -549,7 +537,6 @@ void FlexGrid::AddItem(const QStringList& cells, int index)
     // Each cell is made whole before it enters the table, so the view hears of it once.
     for (int col = 0; col < columnCount(); ++col) {
         auto* created = new GridCell;
-        applyAlignment(created, col);
         if (col < cells.size()) {
             created->setText(cells.at(col));
             if (m_readers.at(col))
@@ -639,14 +626,10 @@ void FlexGrid::sortColumn(int kind, bool descending)
     if (caseBlind) {
         for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
             if (QTableWidgetItem* item = this->item(tableRow, m_col))
-                asCell(item)->foldText();
+                g_foldedTexts.insert(item, item->text().toCaseFolded());
     }
     sortItems(m_col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    if (caseBlind) {
-        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
-            if (QTableWidgetItem* item = this->item(tableRow, m_col))
-                asCell(item)->dropFoldedText();
-    }
+    g_foldedTexts.clear();
     g_sortKind = previous;
     m_sortingKind = 0;
     --m_quiet;

@@ -166,7 +166,6 @@ private:
     QTableWidgetItem* cell(int row, int col) const;
     QTableWidgetItem* ensureCell(int row, int col);
     void fillRow(int tableRow);
-    void applyAlignment(QTableWidgetItem* item, int col) const;
     void showSelection();
     void onUserCurrentChanged(int currentRow, int currentColumn);
     void onHeaderPressed(int col);
