@@ -1,6 +1,7 @@
 #include "AdsTestSupport.h"
 #include "foundation/DataFileReports.h"
 #include "platform/ProgramFolder.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -378,4 +379,30 @@ TEST_F(OwnListingsStore, AFilePastTheLimitsLoadsItsHeadWithEveryDetail)
         QFile::remove(dataFile("listings.bak"));
         resetAll();
     }
+}
+
+// A full disk (here a file-size limit) cuts the new file short: the save fails, the file
+// keeps every byte it had, and the next save once there is room writes the table.
+TEST_F(OwnListingsStore, ASaveCutShortByAFullDiskFailsAndKeepsTheOldFile)
+{
+    makeAdFolders({"Bike", "Lamp"});
+    AppendListing(bike());
+    ASSERT_TRUE(SaveListings());
+    const QByteArray before = TestFiles::read(dataFile("listings.dat"));
+    OwnListing lamp = bike();
+    lamp.Title = QStringLiteral("Lamp");
+    AppendListing(lamp);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(before.size())}) {
+        bool saved = true;
+        {
+            const FileSizeLimit full(limit);
+            saved = SaveListings();
+        }
+        EXPECT_FALSE(saved) << limit;
+        EXPECT_EQ(TestFiles::read(dataFile("listings.dat")), before) << limit;
+    }
+    ASSERT_TRUE(SaveListings());
+    ResetOwnListingsStore();
+    LoadOwnListings();
+    EXPECT_EQ(titles(), (QStringList{"Bike", "Lamp"}));
 }
