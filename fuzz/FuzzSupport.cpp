@@ -2,7 +2,6 @@
 
 #include "foundation/DataLineCodec.h"
 #include "foundation/ShowStatus.h"
-#include "platform/AtomicFile.h"
 #include "platform/Questions.h"
 
 #include <cstdio>
@@ -169,10 +168,19 @@ void checkDataFileHead(const QString& path, const QByteArray& bytes, uint8_t cho
     FUZZ_CHECK(head.bytes.isEmpty() || head.bytes.endsWith('\n'));
     FUZZ_CHECK(!head.keptCopy.isEmpty() && fileBytes(head.keptCopy) == bytes);
     FUZZ_CHECK(fileBytes(path) == bytes);
-    FUZZ_CHECK(AtomicFile::write(path, head.bytes));
+    // A save replaces the file by a new one, as the atomic writer does (here without waiting
+    // for the disk, which would slow the fuzzer down a hundredfold).
+    const auto save = [&path](const QByteArray& content) {
+        QFile next(path + QStringLiteral(".next"));
+        return next.open(QIODevice::WriteOnly) && next.write(content) == content.size() &&
+               next.flush() &&
+               ::rename(QFile::encodeName(next.fileName()).constData(),
+                        QFile::encodeName(path).constData()) == 0;
+    };
+    FUZZ_CHECK(save(head.bytes));
     FUZZ_CHECK(fileBytes(head.keptCopy) == bytes);
     // A second read of the same cut file finds it kept already.
-    FUZZ_CHECK(AtomicFile::write(path, bytes));
+    FUZZ_CHECK(save(bytes));
     const DataLineCodec::Head again = DataLineCodec::readHead(path, limits);
     FUZZ_CHECK(again.cut && !again.keptCopy.isEmpty() && fileBytes(again.keptCopy) == bytes);
 }

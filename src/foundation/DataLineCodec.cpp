@@ -3,6 +3,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <QFile>
@@ -441,8 +442,11 @@ Head readHead(const QString& path, const Limits& limits)
     if (!file.open(QIODevice::ReadOnly))
         return head;
     head.opened = true;
-    head.bytes = file.read(limits.bytes);
-    if (!file.atEnd() && file.size() > limits.bytes) {
+    // Asked for no more than the file holds: a read sets aside as much memory as it is asked
+    // for, and most files are far below the ceiling.
+    const qint64 size = file.size();
+    head.bytes = file.read(std::min(limits.bytes, size));
+    if (size > limits.bytes) {
         head.cut = true;
         head.bytes.truncate(head.bytes.lastIndexOf('\n') + 1);
     }
