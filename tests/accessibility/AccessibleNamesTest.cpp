@@ -3,6 +3,8 @@
 // of its own that names it ("labelled by"), since the accessibility bridge names a drop-down
 // list by its current entry.
 
+#include "foundation/AccessibleNames.h"
+
 #include "ads/AdWizard.h"
 #include "ads/CustomCategoryEditor.h"
 #include "chat/ChatSession.h"
@@ -241,4 +243,21 @@ TEST_F(AccessibleNamesTest, SearchTabControlsAreNamedForPeople)
         ASSERT_FALSE(h.labels.isEmpty()) << e.objectName;
         EXPECT_EQ(h.labels.first(), QLatin1String(e.name)) << e.objectName;
     }
+}
+
+// The name a person hears leaves out the access-key marks that underline a caption's letter.
+TEST(AccessibleNamesText, AccessKeyMarksAreLeftOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sa&ve Search", "Save Search"}, // the mark before the access key
+        {"&File", "File"},
+        {"Q&&A", "Q&A"}, // a doubled mark shows one "&"
+        {"Rock && &Roll", "Rock & Roll"},
+        {"End&", "End"}, // a mark with nothing after it
+        {"Plain", "Plain"},
+    };
+    for (const auto& [caption, heard] : cases)
+        EXPECT_EQ(AccessibleNames::WithoutAccessKeys(QString::fromLatin1(caption)),
+                  QString::fromLatin1(heard))
+            << caption;
 }
