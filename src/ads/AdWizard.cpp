@@ -8,6 +8,7 @@
 #include "ads/OwnListingsStore.h"
 #include "foundation/AccessibleNames.h"
 #include "foundation/Literals.h"
+#include "foundation/TextFit.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/FlexGrid.h"
@@ -484,6 +485,8 @@ void AdWizard::buildStep3(QGroupBox* frame)
     cbo_currency = picker(frame, "cbo_currency");
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     cbo_currency->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A short fixed list: the box is as wide as its longest entry.
+    cbo_currency->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     form->addRow(lbl_PayPalID, tb_paypalid);
     form->addRow(lbl_ItemName, tb_itemname);
     form->addRow(lbl_ItemNumber, tb_itemnumber);
@@ -603,6 +606,27 @@ void AdWizard::LayoutAdWizard()
         setWindowIcon(frame->windowIcon());
     cbo_currency->clear();
     cbo_currency->addItems(AdWizardRules::CurrencyList());
+}
+
+void AdWizard::fitToText()
+{
+    // The step frames lay their controls out; where the desktop's font needs more room than
+    // the design gives them, the frames and the window grow by as much and the buttons under
+    // the frames move along.
+    QSize grow(0, 0);
+    for (QGroupBox* frame : fra_Step)
+        grow = grow.expandedTo(frame->minimumSizeHint() - frame->size());
+    for (QPushButton* button : {btn_Help, btn_Cancel, btn_Back, btn_Next, btn_Finish})
+        TextFit::GrowToText(*button);
+    for (QGroupBox* frame : fra_Step)
+        frame->resize(frame->size() + grow);
+    for (QPushButton* button : {btn_Cancel, btn_Back, btn_Next, btn_Finish})
+        button->move(button->pos() + QPoint(grow.width(), grow.height()));
+    btn_Help->move(btn_Help->pos() + QPoint(0, grow.height()));
+    for (QWidget* panel : {static_cast<QWidget*>(shp_Panel), static_cast<QWidget*>(img_Decoration)})
+        panel->resize(panel->width(), panel->height() + grow.height());
+    setFixedSize(px(8640) + grow.width(), py(5790) + grow.height());
+    TextFit::ShowStartOfBoxes(*this);
 }
 
 void AdWizard::SetWizardCaptions()
@@ -906,6 +930,7 @@ void AdWizard::AdWizard_Load()
     SetWizardCaptions();
     SetWizardMenuCaptions();
     nameControlsForPeople();
+    fitToText();
     m_model.Load();
     tb_title->setEnabled(true);
 

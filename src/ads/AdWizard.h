@@ -198,6 +198,8 @@ private:
     void buildStep6(QGroupBox* frame);
     void buildStep7(QGroupBox* frame);
     void LayoutAdWizard();
+    // Grows the step frames, the window and its buttons to what their texts need.
+    void fitToText();
     void SetWizardCaptions();
     // What a screen reader says for the controls: the labels linked to their boxes, and
     // names for what no caption or label names.

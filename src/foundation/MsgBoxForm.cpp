@@ -1,6 +1,7 @@
 #include "foundation/MsgBoxForm.h"
 
 #include "foundation/CustomMsgBox.h"
+#include "foundation/TextFit.h"
 #include "foundation/WindowHelpers.h"
 
 #include <cmath>
@@ -146,6 +147,7 @@ void MsgBoxForm::setMessage(const QString& message, const QString& button1Captio
     btn1->setGeometry(toPixels(kButton1, m_grownBy));
     setFixedSize(TwipsToPixelsX(kFormWidth), TwipsToPixelsY(kFormHeight) + m_grownBy);
     centreOnScreen();
+    fitButtons();
 }
 
 void MsgBoxForm::centreOnScreen()
@@ -169,7 +171,11 @@ void MsgBoxForm::setTitle(const QString& title)
     int needed = metrics.horizontalAdvance(title) * 5 / 4 + 6 * metrics.height();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         needed = std::min(needed, screen->availableGeometry().width());
-    const int extra = needed - width();
+    widenBy(needed - width());
+}
+
+void MsgBoxForm::widenBy(int extra)
+{
     if (extra <= 0)
         return;
     // The texts grow to the right; the buttons keep their places at the right edge.
@@ -182,6 +188,24 @@ void MsgBoxForm::setTitle(const QString& title)
     centreOnScreen();
 }
 
+void MsgBoxForm::fitButtons()
+{
+    // A caption that needs more than the design's width gets it; the row keeps its right
+    // edge and its gaps, and a row that no longer fits inside the left margin widens the box.
+    const int gap = TwipsToPixelsX(kButton1.left - kButton2.left - kButton2.width);
+    int right = btn1->geometry().right() + 1;
+    int rowLeft = right;
+    for (QPushButton* button : {btn1, btn2, btn3}) {
+        const int width =
+            std::max(TwipsToPixelsX(kButton1.width), TextFit::TextRoom(*button).width());
+        button->setGeometry(right - width, button->y(), width, button->height());
+        if (!button->isHidden())
+            rowLeft = right - width;
+        right -= width + gap;
+    }
+    widenBy(TwipsToPixelsX(kMessage.left) - rowLeft);
+}
+
 void MsgBoxForm::setExtraButtons(const QString& button2Caption, const QString& button3Caption)
 {
     if (!button2Caption.isEmpty()) {
@@ -192,6 +216,7 @@ void MsgBoxForm::setExtraButtons(const QString& button2Caption, const QString& b
         btn3->setText(button3Caption);
         btn3->show();
     }
+    fitButtons();
 }
 
 void MsgBoxForm::startCountdown(int seconds, int tickIntervalMs)

@@ -68,6 +68,10 @@ private:
     void press(int result);
     void showCountdown(int secondsLeft);
     void centreOnScreen();
+    // Widens the box by `extra` pixels (nothing when it is not above 0).
+    void widenBy(int extra);
+    // Grows the buttons to their captions' room.
+    void fitButtons();
 
     int m_result = 1;
     int m_seconds = 0;

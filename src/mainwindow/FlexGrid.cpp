@@ -2,6 +2,7 @@
 
 #include "foundation/WindowHelpers.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -178,7 +179,10 @@ FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidge
     // Tab moves on to the window's next control; the arrows move inside the grid.
     setTabKeyNavigation(false);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(TwipsToPixelsY(240));
+    // The design's row height, or the font's line with room for the cell's margins when
+    // the desktop's font is larger.
+    verticalHeader()->setDefaultSectionSize(
+        std::max(TwipsToPixelsY(240), fontMetrics().height() + 4));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

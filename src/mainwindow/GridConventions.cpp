@@ -1,14 +1,19 @@
 #include "mainwindow/GridConventions.h"
 
 #include "foundation/Reg.h"
+#include "foundation/WindowHelpers.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridValues.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/OwnAdsServices.h"
 
+#include <algorithm>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QStyle>
 
 namespace {
 
@@ -72,12 +77,37 @@ void writeHeaders(FlexGrid& grid, const Column (&columns)[N])
     }
 }
 
+// The width a header cell needs for its text in the grid's font, in twips. (The four blanks
+// that lead most headers keep the room where the sort picture stands.)
+int headerRoom(const FlexGrid& grid, int col)
+{
+    return grid.horizontalHeader()->sectionSizeHint(col) * TwipsPerPixelX();
+}
+
+// The width a date cell needs, with its time of day, in twips.
+int dateRoom(const FlexGrid& grid)
+{
+    const QString widest = GridValues::DateText(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)));
+    const int margin =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    return (QFontMetrics(grid.font()).horizontalAdvance(widest) + margin) * TwipsPerPixelX();
+}
+
+// The default widths, each grown to its header's text: the designs' widths were made for a
+// smaller font than the desktop may have. A date column of the grid's standard width takes
+// the width of its dates.
 template <size_t N>
 void writeWidths(FlexGrid& grid, const Column (&columns)[N])
 {
-    for (size_t col = 0; col < N; ++col)
-        if (columns[col].width != Standard)
-            grid.setColWidth(int(col), columns[col].width);
+    for (size_t col = 0; col < N; ++col) {
+        const int design =
+            columns[col].width != Standard ? columns[col].width : grid.ColWidth(int(col));
+        int room = headerRoom(grid, int(col));
+        if (columns[col].width == Standard &&
+            QString::fromLatin1(columns[col].header).trimmed() == QLatin1String("Date"))
+            room = std::max(room, dateRoom(grid));
+        grid.setColWidth(int(col), std::max(design, room));
+    }
 }
 
 enum class GridKind

@@ -2,6 +2,7 @@
 
 #include "foundation/AccessibleNames.h"
 #include "foundation/Reg.h"
+#include "foundation/TextFit.h"
 #include "foundation/TextUtils.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/FlashMovie.h"
@@ -46,6 +47,9 @@
 struct MainForm::LayoutHolder
 {
     MainLayout::Result result;
+    // The criteria and editor frames' sizes once their controls have grown to their texts,
+    // twips; only frames that outgrew their design sizes.
+    QHash<QString, QSize> frameRooms;
     // The laid-out controls by name, found once: a search of the whole window per control
     // and per layout would cost more than the layout itself.
     QHash<QString, QPointer<QWidget>> controls;
@@ -289,6 +293,8 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     SetMainMenuCaptions();
     SetMainCaptions();
     nameControlsForPeople();
+    fitFramesToText();
+    TextFit::ShowStartOfBoxes(*this);
     connectCommands();
     connectPickers();
     installServerHooks();
@@ -1065,6 +1071,7 @@ void MainForm::LayoutMainWindow()
     input.twipsPerPixelX = TwipsPerPixelX();
     input.twipsPerPixelY = TwipsPerPixelY();
     input.sellEditorShown = btnEditListings->text() != QLatin1String("E&dit Listings");
+    input.minimumSizes = textRooms();
     if (input.sellEditorShown)
         btnEditListings->setText(QStringLiteral("Hi&de"));
     applyLayout(MainLayout::LayoutMainWindow(input));
@@ -1086,6 +1093,49 @@ void MainForm::LayoutSellList()
 {
     btnEditListings->setText(QStringLiteral("E&dit Listings"));
     LayoutMainWindow();
+}
+
+namespace {
+
+QSize pixelsToTwips(const QSize& pixels)
+{
+    return QSize(pixels.width() * TwipsPerPixelX(), pixels.height() * TwipsPerPixelY());
+}
+
+} // namespace
+
+void MainForm::fitFramesToText()
+{
+    for (QGroupBox* frame :
+         {fraCategory, fraKeywords, fraPrice, fraLocation, fraSellerType, fraAdTitle,
+          fraAdDescription, fraAdCategory, fraAdPrice, fraAdLocation, fraAdSellerType}) {
+        const QSize design = MainLayout::designSize(frame->objectName());
+        const QSize pixels(TwipsToPixelsX(design.width()), TwipsToPixelsY(design.height()));
+        const QSize fitted = TextFit::FitPlacedChildren(*frame, pixels);
+        if (fitted != pixels)
+            m_layout->frameRooms.insert(frame->objectName(), pixelsToTwips(fitted));
+    }
+}
+
+QHash<QString, QSize> MainForm::textRooms() const
+{
+    QHash<QString, QSize> rooms = m_layout->frameRooms;
+    // Buttons that stand in the same place on the four tabs keep one width: the widest
+    // caption's among them.
+    const std::initializer_list<QPushButton*> groups[] = {
+        {btnSearch, btnAutomation, btnNewAd, btnTrafficSettings},
+        {btnSaveSearch, btnSaveAd, btnAutomate, btnSavedSettings, btnEditListings, btnApplyChanges,
+         btnTrafficCancel, btnTrafficClear},
+        {btnClearCriteria},
+    };
+    for (const auto& group : groups) {
+        QSize room(0, 0);
+        for (const QPushButton* button : group)
+            room = room.expandedTo(TextFit::TextRoom(*button));
+        for (const QPushButton* button : group)
+            rooms.insert(button->objectName(), pixelsToTwips(room));
+    }
+    return rooms;
 }
 
 void MainForm::applyLayout(const MainLayout::Result& layout)

@@ -270,6 +270,9 @@ private:
     void pressTabButton(int tab);
     void openHelpOnTheWeb();
     void applyLayout(const MainLayout::Result& layout);
+    // The room the anchor controls' texts need beyond their design sizes (twips, by name).
+    void fitFramesToText();
+    QHash<QString, QSize> textRooms() const;
     void connectPickers();
     void installServerHooks();
     // What a screen reader says for the controls that no caption names.

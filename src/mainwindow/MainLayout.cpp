@@ -1,5 +1,7 @@
 #include "mainwindow/MainLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHintBarRoom = 1350;
@@ -40,12 +42,21 @@ constexpr int kLabelHeight = 200;
 class Placer
 {
 public:
-    explicit Placer(MainLayout::Result& result) : m_result(result) {}
+    Placer(const MainLayout::Input& input, MainLayout::Result& result)
+        : m_input(input), m_result(result)
+    {
+    }
 
+    // The design size, grown to the room the control's text needs.
+    QSize size(const char* name) const
+    {
+        const QString key = QString::fromLatin1(name);
+        return MainLayout::designSize(key).expandedTo(m_input.minimumSizes.value(key));
+    }
     QRect at(const char* name, int left, int top)
     {
-        const QSize size = MainLayout::designSize(QString::fromLatin1(name));
-        return put(name, QRect(left, top, size.width(), size.height()));
+        const QSize sized = size(name);
+        return put(name, QRect(left, top, sized.width(), sized.height()));
     }
     QRect put(const char* name, const QRect& rect)
     {
@@ -55,6 +66,7 @@ public:
     QRect get(const char* name) const { return m_result.rects.value(QString::fromLatin1(name)); }
 
 private:
+    const MainLayout::Input& m_input;
     MainLayout::Result& m_result;
 };
 
@@ -85,7 +97,7 @@ void placeGridPair(Placer& place, int H, int W, const char* upperLabel, const ch
 
 void layoutSell(const MainLayout::Input& input, MainLayout::Result& result, bool editor)
 {
-    Placer place(result);
+    Placer place(input, result);
     const int H = MainLayout::UsableHeight(input);
     const int WS = MainLayout::SellWidth(input);
     result.sellEditorShown = editor;
@@ -139,7 +151,7 @@ void LayoutSellList(const Input& input, Result& result)
 Result LayoutMainWindow(const Input& input)
 {
     Result result;
-    Placer place(result);
+    Placer place(input, result);
     const int H = UsableHeight(input);
     const int W = UsableWidth(input);
 
@@ -153,7 +165,7 @@ Result LayoutMainWindow(const Input& input)
     const QRect newAd = place.at("btnNewAd", kLeft, 0);
     const QRect edit = place.at("btnEditListings", rightOf(newAd) + kGap, 0);
     place.at("btnApplyChanges", edit.left(),
-             bottomOf(newAd) - designSize(QStringLiteral("btnApplyChanges")).height());
+             bottomOf(newAd) - place.size("btnApplyChanges").height());
     const QRect title = place.at("fraAdTitle", kLeft, kCriteriaTop);
     const QRect description =
         place.at("fraAdDescription", rightOf(title) + kFrameGap, kCriteriaTop);
@@ -167,12 +179,17 @@ Result LayoutMainWindow(const Input& input)
         LayoutSellList(input, result);
 
     // Search tab criteria.
-    const QRect searchCategory = place.at("fraCategory", kLeft, kCriteriaTop);
+    // The Keyword(s) and "Price is..." frames stand beside the Category frame, one above
+    // the other: grown taller, they make it taller too.
+    const int besideHeight = place.size("fraKeywords").height() + place.size("fraPrice").height();
+    QSize categorySize = place.size("fraCategory");
+    categorySize.setHeight(std::max(categorySize.height(), besideHeight));
+    const QRect searchCategory =
+        place.put("fraCategory", QRect(QPoint(kLeft, kCriteriaTop), categorySize));
     const int besideCategory = rightOf(searchCategory) + kFrameGap;
     place.at("fraKeywords", besideCategory, kCriteriaTop);
-    const QRect priceFrame =
-        place.at("fraPrice", besideCategory,
-                 bottomOf(searchCategory) - designSize(QStringLiteral("fraPrice")).height());
+    const QRect priceFrame = place.at("fraPrice", besideCategory,
+                                      bottomOf(searchCategory) - place.size("fraPrice").height());
     const QRect searchLocation =
         place.at("fraLocation", rightOf(priceFrame) + kFrameGap, kCriteriaTop);
     const QRect sellerType =
@@ -182,8 +199,7 @@ Result LayoutMainWindow(const Input& input)
     // Search tab buttons.
     const QRect search = place.at("btnSearch", kLeft, 0);
     const QRect saveSearch = place.at("btnSaveSearch", rightOf(search) + kGap, 0);
-    place.at("btnSaveAd", saveSearch.left(),
-             bottomOf(search) - designSize(QStringLiteral("btnSaveAd")).height());
+    place.at("btnSaveAd", saveSearch.left(), bottomOf(search) - place.size("btnSaveAd").height());
 
     // Search tab grids.
     const int resultsTop = bottomOf(searchCategory) + 200;
@@ -194,7 +210,7 @@ Result LayoutMainWindow(const Input& input)
     place.at("btnAutomation", kLeft, 0);
     const QRect automate = place.at("btnAutomate", rightOf(search) + kGap, search.top());
     place.at("btnSavedSettings", automate.left(),
-             bottomOf(search) - designSize(QStringLiteral("btnSavedSettings")).height());
+             bottomOf(search) - place.size("btnSavedSettings").height());
     placeGridPair(place, H, W, "lblSavedSearches", "listsrchhist", kGridTop, "lblSavedAds",
                   "listSavedAds", 200, W - 210);
 
@@ -204,7 +220,7 @@ Result LayoutMainWindow(const Input& input)
                   "listUploads", 400, W - 210);
     const QRect cancel = place.at("btnTrafficCancel", rightOf(search) + kGap, search.top());
     place.at("btnTrafficClear", saveSearch.left(),
-             bottomOf(search) - designSize(QStringLiteral("btnTrafficClear")).height());
+             bottomOf(search) - place.size("btnTrafficClear").height());
     (void)cancel;
 
     // Banner, beside the Search tab's buttons, 468 x 60 pixels.

@@ -23,6 +23,10 @@ struct Input
     // The Sell tab's editor is shown (the "Edit Listings" button reads anything but
     // "E&dit Listings").
     bool sellEditorShown = false;
+    // Room that anchor controls' texts need beyond their design sizes, by control name,
+    // twips: such a control takes the larger of the two, and the controls placed after it
+    // move along.
+    QHash<QString, QSize> minimumSizes;
 };
 
 struct Result

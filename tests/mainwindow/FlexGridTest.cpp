@@ -1,5 +1,7 @@
 #include "mainwindow/FlexGrid.h"
 
+#include "foundation/Reg.h"
+#include "foundation/WindowHelpers.h"
 #include "mainwindow/GridConventions.h"
 #include "mainwindow/GridValues.h"
 #include "mainwindow/MainWindowGlobals.h"
@@ -261,4 +263,49 @@ TEST(FlexGrid, TheUsersClicksMoveTheCurrentRowAndSaySo)
     GridConventions::SelectGridRow(grid);
     EXPECT_EQ(grid.Row(), 5);
     EXPECT_EQ(grid.selectedRanges().size(), 1);
+}
+
+TEST(FlexGrid, DefaultWidthsGrowToTheirHeadersAndStoredWidthsStillWin)
+{
+    ScopedSettingsFolder settings;
+    // A font larger than the designs': "    Category 1" needs more than its 1250 twips.
+    FlexGrid grid(QStringLiteral("listResults"), 13);
+    QFont large = grid.font();
+    large.setPointSize(20);
+    grid.setFont(large);
+    grid.horizontalHeader()->setFont(large);
+    GridConventions::SetListingGridHeaders(grid);
+    GridConventions::SetListingGridWidths(grid);
+    for (int col = 0; col < 13; ++col) {
+        SCOPED_TRACE(col);
+        EXPECT_GE(TwipsToPixelsX(grid.ColWidth(col)),
+                  grid.horizontalHeader()->sectionSizeHint(col));
+    }
+    EXPECT_GT(grid.ColWidth(4), 1250);
+    EXPECT_EQ(grid.ColWidth(1), 5000); // "    Description" fits its 5000 twips
+
+    // Widths the user stored, narrower than the headers need, are the ones shown.
+    Reg::SaveTextSetting(QStringLiteral("fg1"),
+                         QStringLiteral("900;5000;900;900;900;900;900;900;900;900;900;900;900"));
+    FlexGrid stored(QStringLiteral("listResults"), 13);
+    stored.setFont(large);
+    GridConventions::SetListingGridHeaders(stored);
+    ASSERT_TRUE(GridConventions::LoadGridWidths(stored, QStringLiteral("fg1")));
+    EXPECT_EQ(stored.ColWidth(4), 900);
+}
+
+TEST(FlexGrid, TheOwnAdsDateColumnTakesItsDatesAndRowsTheirFontsLine)
+{
+    FlexGrid grid(QStringLiteral("listActiveAds"), 12);
+    GridConventions::SetOwnGridHeaders(grid);
+    GridConventions::SetOwnGridWidths(grid);
+    const QString date = GridValues::DateText(QDateTime(QDate(2026, 11, 28), QTime(23, 58, 58)));
+    EXPECT_GT(TwipsToPixelsX(grid.ColWidth(11)), grid.fontMetrics().horizontalAdvance(date));
+
+    QWidget parent;
+    QFont large = parent.font();
+    large.setPointSize(24);
+    parent.setFont(large);
+    FlexGrid tall(QStringLiteral("listActiveAds"), 12, &parent);
+    EXPECT_GE(tall.verticalHeader()->defaultSectionSize(), QFontMetrics(large).height());
 }

@@ -141,3 +141,31 @@ TEST(MainLayout, BannerIs468By60PixelsBesideTheSearchButtons)
                             {"ShockwaveFlash1", 0, 0, 7020, 900},
                         });
 }
+
+TEST(MainLayout, ControlsWhoseTextNeedsMoreRoomGrowAndTheRowMovesAlong)
+{
+    MainLayout::Input input = frame12000x9000();
+    input.minimumSizes = {
+        {QStringLiteral("fraLocation"), QSize(3105, 1000)},   // 300 wider, lower than designed
+        {QStringLiteral("btnSaveSearch"), QSize(1515, 450)},  // 300 wider
+        {QStringLiteral("btnSaveAd"), QSize(1515, 500)},      // 300 wider, 50 taller
+        {QStringLiteral("fraKeywords"), QSize(2805, 1100)},   // 140 taller
+        {QStringLiteral("btnApplyChanges"), QSize(1000, 300)} // fits its design size
+    };
+    const MainLayout::Result result = MainLayout::LayoutMainWindow(input);
+    expectRects(result, {
+                            {"fraLocation", 5089, 980, 3105, 1560},
+                            {"fraSellerType", 8361, 980, 1230, 1170},
+                            {"btnClearCriteria", 8361, 2170, 1230, 350},
+                            {"btnSaveSearch", 1035, 0, 1515, 450},
+                            {"btnSaveAd", 1035, 420, 1515, 500},
+                            {"btnApplyChanges", 1035, 470, 1215, 450},
+                            // The Category frame grows under the taller Keyword(s) frame, so
+                            // that "Price is..." still stands below it; the grids follow.
+                            {"fraCategory", 30, 980, 1935, 1700},
+                            {"fraPrice", 2132, 2080, 2790, 600},
+                            {"listResults", 30, 2880, 11740, -1},
+                        });
+    // The banner keeps its distance from the Save Search button.
+    EXPECT_EQ(result.rect(QStringLiteral("picBanner")).left(), 1035 + 1515 + 130);
+}

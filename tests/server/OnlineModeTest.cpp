@@ -62,6 +62,11 @@ TEST_F(ConfirmGoingOffline, AsksAboutTheAdsThenAutostart)
         EXPECT_FALSE(ConfirmGoOffline());
         EXPECT_EQ(texts(answers.asked()), (QStringList{kNote, kAutostart}));
         EXPECT_EQ(answers.asked()[1].buttons.value(1), QStringLiteral("Don't Autostart"));
+        // Said for this desktop, and naming the button as it reads.
+        EXPECT_TRUE(
+            answers.asked()[1].text.contains(QStringLiteral("when you log in to your desktop")));
+        EXPECT_FALSE(answers.asked()[1].text.contains(QStringLiteral("Windows")));
+        EXPECT_TRUE(answers.asked()[1].text.contains(QStringLiteral("select 'Don't Autostart'")));
         EXPECT_TRUE(autostart());
     }
     {
