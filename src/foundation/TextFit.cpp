@@ -176,8 +176,9 @@ QSize FitPlacedChildren(QWidget& container, const QSize& designSize)
 {
     QList<QWidget*> children;
     for (QObject* object : container.children()) {
+        // Controls hidden for good (labels only screen readers read) take no room.
         auto* child = qobject_cast<QWidget*>(object);
-        if (child && !child->isWindow())
+        if (child && !child->isWindow() && !child->isHidden())
             children.append(child);
     }
     if (children.isEmpty() || container.layout())

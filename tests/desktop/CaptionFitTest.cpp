@@ -15,6 +15,7 @@
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/TransferServices.h"
 #include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeWindow.h"
 #include "platform/Questions.h"
@@ -356,6 +357,13 @@ TEST_F(CaptionFitTest, WelcomePages)
     }
     window.LoadMovie(0, PortTestMovieAddress());
     walk(window, QStringLiteral("welcome-porttest"));
+    // No test server here: the test fails, and the page tells what to do.
+    auto* portTest = window.findChild<PortTestPage*>();
+    ASSERT_NE(portTest, nullptr);
+    transferServices().ListenPortText = [] { return QStringLiteral("12000"); };
+    portTest->RunTest();
+    resetTransferServices();
+    walk(window, QStringLiteral("welcome-porttest-result"));
 }
 
 TEST_F(CaptionFitTest, QuestionBoxes)
