@@ -475,8 +475,8 @@ void MainForm::buildMenus()
         auto* created = new QMenu(QString::fromLatin1(caption), this);
         created->setObjectName(QString::fromLatin1(name));
         created->menuAction()->setObjectName(QString::fromLatin1(name));
-        connect(created, &QMenu::hovered, this,
-                [](QAction* action) { Hints::ShowMenuHint(action->text()); });
+        // A highlighted item's hint comes through the frame window's hook alone, once it is
+        // installed.
         return created;
     };
 
@@ -645,11 +645,11 @@ void MainForm::buildSearchTab(QWidget* tab)
 
     fraSellerType = named(new QGroupBox(tab), "fraSellerType");
     setHint(fraSellerType, "SEARCH", "SELLER_TYPE");
-    optCommercial = named(new QRadioButton(fraSellerType), "optCommercial");
     optPrivate = named(new QRadioButton(fraSellerType), "optPrivate");
+    optCommercial = named(new QRadioButton(fraSellerType), "optCommercial");
     optBoth = named(new QRadioButton(fraSellerType), "optBoth");
-    placeTwips(optCommercial, 40, 260, 1185, 270);
-    placeTwips(optPrivate, 40, 560, 1185, 270);
+    placeTwips(optPrivate, 40, 260, 1185, 270);
+    placeTwips(optCommercial, 40, 560, 1185, 270);
     placeTwips(optBoth, 40, 860, 1185, 270);
     optBoth->setChecked(true);
 
@@ -1020,8 +1020,6 @@ QMdiSubWindow* MainForm::attachTo(QMdiArea* workspace, QMenuBar* menuBar, QStatu
     if (menuBar) {
         for (QMenu* menu : mainMenus())
             menuBar->addMenu(menu);
-        connect(menuBar, &QMenuBar::hovered, this,
-                [](QAction* action) { Hints::ShowMenuHint(action->text()); });
     }
     if (!workspace)
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/Literals.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/BannerFetch.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/MainWindowGlobals.h"
 #include "mainwindow/OwnAdsServices.h"
@@ -9,7 +10,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
-#include "server/Http.h"
 #include "server/protocol.h"
 #include "server/ServerGlobals.h"
 #include "server/WebLiterals.h"
@@ -17,9 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPalette>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTime>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -35,26 +35,6 @@ QString emptyMovie()
     return ProgramFolder::file(QStringLiteral("xxx.swf"));
 }
 
-// Fetches a banner with the program's HTTP client; empty when it could not be had whole
-// within the size cap.
-QByteArray fetchBanner(const QString& address)
-{
-    const QUrl url(address);
-    if (!url.isValid() || url.host().isEmpty())
-        return QByteArray();
-    const QString path = url.path(QUrl::FullyEncoded);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = path.left(slash + 1);
-    const QString file = path.mid(slash + 1);
-    const QString port = url.port() > 0 ? QString::number(url.port()) : WebLiterals::webPort();
-    QByteArray body;
-    if (!http::HttpGetText(file, body, url.host(), folder.isEmpty() ? QStringLiteral("/") : folder,
-                           port, false) ||
-        body.size() > WebPages::kMaxBannerBytes)
-        return QByteArray();
-    return body;
-}
-
 } // namespace
 
 namespace WebPages {
@@ -65,9 +45,18 @@ QString WebHost()
     return host.isEmpty() ? WebLiterals::webHost() : host;
 }
 
+QString WebSite()
+{
+    // The web's own port goes without saying; any other is part of the address.
+    const QString port = WebLiterals::webPort().trimmed();
+    if (port.isEmpty() || port == QLatin1String("80"))
+        return WebHost();
+    return WebHost() + QLatin1Char(':') + port;
+}
+
 QString WebAddress(const QString& page)
 {
-    return QString::fromLatin1(WebLiterals::scheme()) + WebHost() + page;
+    return QString::fromLatin1(WebLiterals::scheme()) + WebSite() + page;
 }
 
 void OpenWebPage(const QString& page, bool minimise)
@@ -214,11 +203,20 @@ void PlayBanner(FlashMovie& movie, const QString& address)
     if (!serverGlobals().WorkingOnline)
         return;
     movie.setMovie(emptyMovie());
-    movie.setMovieData(target, fetchBanner(target));
     movie.setLoop(true);
     movie.setPlaying(true);
     movie.setVisible(true);
     movie.raise();
+    // The banner comes when it comes; until then, and when it does not, the area shows its
+    // plain panel. One fetch per movie control: a newer banner replaces one still coming.
+    auto* fetch = movie.findChild<BannerFetch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fetch)
+        fetch = new BannerFetch(&movie);
+    QPointer<FlashMovie> shown(&movie);
+    fetch->Start(target, [shown, target](const QByteArray& body) {
+        if (shown)
+            shown->setMovieData(target, body);
+    });
 }
 
 } // namespace WebPages

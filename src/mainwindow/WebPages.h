@@ -15,10 +15,12 @@ class QPalette;
 
 namespace WebPages {
 
-// An address on the program's web site: the scheme, WebHost and the site-relative page.
+// An address on the program's web site: the scheme, the site and the site-relative page.
 QString WebAddress(const QString& page);
 // The site's host: the main window's WebHost once set, else the built-in one.
 QString WebHost();
+// The site as an address names it: the host, and the web port when it is not 80.
+QString WebSite();
 
 // Writes a viewing page for the page's address and has the shell open it; with `minimise`
 // the frame window is minimised first.
@@ -60,9 +62,9 @@ void ShowPlaceholderMovie(FlashMovie& movie, const QColor& buttonFace);
 QString BannerAddress(int n);
 // The banner number a random draw 0 <= r < 1 gives among `bannerCount` banners.
 int BannerNumber(int bannerCount, double r);
-// Largest banner fetched; a longer answer is abandoned and shows the plain panel.
-inline constexpr qsizetype kMaxBannerBytes = 512 * 1024;
-// Loads a banner (a random one when `movie` is empty) while the program works online.
+// Loads a banner (a random one when `movie` is empty) while the program works online. The
+// banner is fetched without waiting for it: the area shows its plain panel until it comes,
+// and keeps it, without a word, when it does not.
 void PlayBanner(FlashMovie& movie, const QString& address);
 
 } // namespace WebPages

@@ -8,7 +8,6 @@
 #include "foundation/TextUtils.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/FlexGrid.h"
-#include "mainwindow/GridConventions.h"
 #include "mainwindow/Hints.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
@@ -200,10 +199,10 @@ void MainFormLoad(MainForm& form)
 {
     // Disabled until an activation has run to its end.
     form.btnSearch->setEnabled(false);
-    ignoringErrors([&] { form.SetMainMenuCaptions(); });
-    ignoringErrors([&] { form.SetMainCaptions(); });
+    // The window set its menu and control captions and its grids' headers and stored widths
+    // as it was built, before the parts beside it added theirs: doing it again here would
+    // undo them.
     ignoringErrors([&] { form.LayoutMainWindow(); });
-    ignoringErrors([&] { GridConventions::InitGrids(form.mainGrids()); });
     ignoringErrors([] { http::InitHttpSocket(); });
     ignoringErrors([] { InitServerSocket(); });
     ignoringErrors([] { transferServices().InitTestSocket(); });

@@ -1,8 +1,10 @@
 #include "shell/ShellWiring.h"
 
+#include "foundation/CustomMsgBox.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/ShellServices.h"
 #include "mainwindow/WebPages.h"
+#include "platform/ShellOpen.h"
 #include "server/OnlineMode.h"
 #include "server/ServerGlobals.h"
 #include "server/StartupConfig.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +81,15 @@ void InstallShell(MDIForm1& frame, TrayIcon& tray)
                      [] { WebPages::OpenWebPage(WebPages::HelpPage(-1), false); });
     QObject::connect(frame.menuFileExit, &QAction::triggered, &frame,
                      [] { shellServices().ExitProgram(); });
+    // The message boxes' help pages are pages of the site like any other.
+    customMsgBoxGlobals().openHelpPage = [](const QString& page) {
+        if (!QUrl(page).isRelative()) {
+            ShellOpen::open(QUrl(page));
+            return;
+        }
+        WebPages::OpenWebPage(page.startsWith(QLatin1Char('/')) ? page : QLatin1Char('/') + page,
+                              false);
+    };
 }
 
 void InstallSessionEnd(MDIForm1& frame)

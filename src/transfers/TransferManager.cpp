@@ -159,7 +159,7 @@ int TransferManager::AddConnectingRow(TransferGrid& grid)
         grid.AddRow();
         row = grid.Rows() - 1;
     }
-    grid.SetTextMatrix(row, ColUser, QStringLiteral("Connecting..."));
+    grid.SetTextMatrix(row, ColUser, kConnectingText);
     grid.SetTextMatrix(row, ColStarted, started);
     return row;
 }

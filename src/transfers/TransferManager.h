@@ -180,6 +180,7 @@ public:
 
     // Add a row that reads "Connecting..." with the start time; its number.
     static int AddConnectingRow(TransferGrid& grid);
+    static inline const QString kConnectingText = QStringLiteral("Connecting...");
 
 private:
     int64_t now() const { return clock_(); }

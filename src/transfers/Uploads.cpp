@@ -276,6 +276,10 @@ void TransferManager::endUpload(int index, const ComponentSnapshot& s)
     const int row = record.Row;
     uploadsGrid_->SetCellPicture(row, ColProgress, QImage());
     fillFileCells(*uploadsGrid_, row, s);
+    // A connection that ends before any refresh still reads "Connecting...": it shows the
+    // user it introduced, none at all for one that never did (the reachability test's).
+    if (uploadsGrid_->TextMatrix(row, ColUser) == kConnectingText)
+        uploadsGrid_->SetTextMatrix(row, ColUser, s.UserName);
     record.Key.clear();
 
     switch (s.ReadyToClose) {

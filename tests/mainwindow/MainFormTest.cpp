@@ -11,6 +11,7 @@
 #include "server/RequestQueue.h"
 #include "server/ScopedSettingsFolder.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -287,11 +289,16 @@ TEST_F(MainFormTest, HelpMenuPagesFollowTheTabAndCarryTheVersion)
     };
     ownAdsServices().CurrentPageFile = [] { return QStringLiteral("/tmp/index1.html"); };
     ShellOpen::Recorder recorder;
+    WebServerAddress::use(8123); // the site's web port of the settings
     form.ShowTab(2);
     form.menuHelpF1->trigger();
     form.menuReportBug->trigger();
     form.menuAbout->trigger();
+    WebServerAddress::forget();
     ASSERT_EQ(addresses.size(), 3);
+    for (const QString& address : std::as_const(addresses))
+        EXPECT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1:8123/")))
+            << address.toStdString();
     EXPECT_TRUE(addresses.at(0).endsWith(QStringLiteral("/help/sell.html")));
     EXPECT_TRUE(addresses.at(1).contains(QStringLiteral("/bugreport.html?")));
     EXPECT_TRUE(addresses.at(2).contains(QStringLiteral("/product.html?")));
@@ -300,6 +307,19 @@ TEST_F(MainFormTest, HelpMenuPagesFollowTheTabAndCarryTheVersion)
     form.menuWindowBrowser->trigger();
     EXPECT_EQ(recorder.opened().size(), 4);
     EXPECT_TRUE(form.toolSell->isChecked());
+}
+
+TEST_F(MainFormTest, SellerTypeOptionsStandPrivateCommercialBoth)
+{
+    MainForm form;
+    const QList<QRadioButton*> options = {form.optPrivate, form.optCommercial, form.optBoth};
+    EXPECT_EQ(form.optPrivate->text(), QStringLiteral("Private"));
+    EXPECT_EQ(form.optCommercial->text(), QStringLiteral("Commercial"));
+    EXPECT_EQ(form.optBoth->text(), QStringLiteral("Both"));
+    for (int i = 1; i < options.size(); ++i)
+        EXPECT_LT(options[i - 1]->geometry().top(), options[i]->geometry().top())
+            << options[i]->text().toStdString();
+    EXPECT_TRUE(form.optBoth->isChecked());
 }
 
 TEST_F(MainFormTest, HeaderPressesSortTheListingGridsButNeverTheTrafficGrids)

@@ -1,17 +1,21 @@
 #include "mainwindow/WebPages.h"
 
+#include "foundation/ShowStatus.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ShellOpen.h"
 #include "server/ServerGlobals.h"
+#include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPalette>
+#include <QTest>
 
 namespace {
 
@@ -95,6 +99,19 @@ TEST_F(WebPagesTest, PlayBannerOfflineChangesNothing)
     serverGlobals().WorkingOnline = false;
     WebPages::PlayBanner(flash, QString());
     EXPECT_EQ(flash.Movie(), QStringLiteral("before"));
+}
+
+TEST_F(WebPagesTest, PagesOfTheSiteAreOnItsConfiguredPort)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"8123", "http://127.0.0.1:8123/help/index.html"},
+        {"80", "http://127.0.0.1/help/index.html"},
+    };
+    for (const auto& [port, address] : cases) {
+        WebServerAddress::use(quint16(port.toUInt()));
+        EXPECT_EQ(WebPages::WebAddress(QStringLiteral("/help/index.html")), address);
+    }
+    WebServerAddress::forget();
 }
 
 TEST_F(WebPagesTest, OpenWebPageWritesAViewingPageAndOpensIt)
@@ -181,4 +198,62 @@ TEST_F(WebPagesTest, ABannerClaimingAHugeImageIsNeverDecoded)
         flash.setMovieData(QStringLiteral("http://banners/bz3.swf"), bytes);
         EXPECT_TRUE(flash.image().isNull()) << size.width() << " x " << size.height();
     }
+}
+
+namespace {
+
+QByteArray pngOf(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+TEST_F(WebPagesTest, ABannerIsNotWaitedForAndOneThatFailsSaysNothing)
+{
+    FakeWebServer web;
+    ASSERT_TRUE(web.start());
+    web.setFile("/banners/bz0.swf", pngOf(QSize(4, 3)));
+    web.setBehaviour(FakeWebServer::Behaviour::Silent, "/banners/bz1.swf");
+    web.setBehaviour(FakeWebServer::Behaviour::NotFound, "/banners/bz2.swf");
+    web.setFile("/banners/bz3.swf", pngOf(QSize(40, 30)));
+    web.setBehaviour(FakeWebServer::Behaviour::CutOff, "/banners/bz3.swf");
+    ServerGlobals& g = serverGlobals();
+    g.WorkingOnline = true;
+    g.BannerServer = QStringLiteral("127.0.0.1:%1").arg(web.port());
+    g.BannerPath = QStringLiteral("/banners/");
+    QStringList statusTexts;
+    SetStatusPanelWriter([&](int, const QString& text) { statusTexts << text; });
+    FlashMovie flash(QStringLiteral("ShockwaveFlash1"));
+
+    // A banner host that never answers: the call returns before the host has even been
+    // asked, and the area shows its plain panel meanwhile.
+    WebPages::PlayBanner(flash, WebPages::BannerAddress(1));
+    EXPECT_TRUE(web.requests().isEmpty());
+    EXPECT_TRUE(flash.image().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web.requests().size() == 1; }, 10000));
+
+    // The next banner replaces it and shows when it has come whole.
+    WebPages::PlayBanner(flash, WebPages::BannerAddress(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !flash.image().isNull(); }, 10000));
+    EXPECT_EQ(flash.image().size(), QSize(4, 3));
+    EXPECT_EQ(flash.Movie(), WebPages::BannerAddress(0));
+
+    // An error page and an answer cut off: the plain panel, and not a word.
+    for (const int n : {2, 3}) {
+        WebPages::PlayBanner(flash, WebPages::BannerAddress(n));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return flash.Movie() == WebPages::BannerAddress(n); }, 10000))
+            << n;
+        EXPECT_TRUE(flash.image().isNull()) << n;
+        EXPECT_EQ(flash.colour(), flash.palette().color(QPalette::Button)) << n;
+    }
+    EXPECT_TRUE(statusTexts.isEmpty()) << statusTexts.join(" | ").toStdString();
+    SetStatusPanelWriter(nullptr);
 }

@@ -3,17 +3,21 @@
 #include "foundation/Credentials.h"
 #include "foundation/ShowStatus.h"
 #include "mainwindow/FlashMovie.h"
+#include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeRun.h"
 #include "platform/Questions.h"
+#include "platform/ShellOpen.h"
 #include "platform/Wait.h"
 #include "server/Login.h"
 #include "server/OnlineMode.h"
+#include "server/ServerSettings.h"
 #include "server/ServerTestSupport.h"
 #include "support/FakeMarketServer.h"
 #include "support/Screenshot.h"
+#include "support/WebServerAddress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -240,6 +244,32 @@ TEST_F(WelcomeTest, RefusedRegistrationsAreCountedAndTheSixthEndsTheWindow)
     Questions::ScriptedAnswers answers({1});
     again.HandleMovieCommand(QStringLiteral("btnSub"), QStringLiteral("up"));
     EXPECT_FALSE(welcomeGlobals().WelcomeRunning);
+}
+
+TEST_F(WelcomeTest, MoreInfoOpensTheConnectionHelpOnTheSitesPort)
+{
+    WebServerAddress::use(8123);
+    QStringList written;
+    ownAdsServices().WriteFramePage = [&](const QString& text, const QString&, FramePageKind) {
+        written << text;
+    };
+    ownAdsServices().CurrentPageFile = [] { return QStringLiteral("/tmp/page.html"); };
+    ShellOpen::Recorder opened;
+    window->StartSignUp();
+    welcomeGlobals().WelcomeRunning = true;
+    market.script().closeOnCode = -1;
+    market.script().silentOnCode = 2; // the registration is never answered
+    type("ann", "pw1", "pw1", "ann@example.org");
+    Questions::ScriptedAnswers answers({2}); // "More Info"
+    window->HandleMovieCommand(QStringLiteral("btnSub"), QStringLiteral("up"));
+    WebServerAddress::forget();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked().first().buttons,
+              (QStringList{QStringLiteral("Retry"), QStringLiteral("More Info")}));
+    EXPECT_EQ(written, QStringList{QStringLiteral("http://127.0.0.1:8123") +
+                                   ServerSettings::ConnectionHelpPage()});
+    EXPECT_EQ(opened.opened().size(), 1);
+    resetOwnAdsServices();
 }
 
 TEST_F(WelcomeTest, InputRefusedBeforeAnythingIsSent)

@@ -6,6 +6,7 @@
 #include "search/SavedSearches.h"
 #include "SearchTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 
 class AutomationTest : public SearchTabTest
@@ -188,6 +189,26 @@ TEST_F(AutomationTest, TheDownloadStartsOnlyAbsentAdsUpToTheLimit)
     };
     Automation::AutomatedDownload();
     EXPECT_EQ(downloads.size(), 1);
+}
+
+TEST_F(AutomationTest, AutomaticDownloadsStartThreeSecondsApart)
+{
+    searchState().DownloadPauseMs = SearchState().DownloadPauseMs; // the program's own pause
+    serverGlobals().WorkingOnline = true;
+    searchState().AutoDownloadsPerSearch = 2;
+    for (const char* title : {"One", "Two"}) {
+        OwnListing l = hit(QString::fromLatin1(title), QStringLiteral("anna"));
+        Automation::AddAutoResult(l, contact(l.Title, l.UserName));
+    }
+    QElapsedTimer clock;
+    QList<qint64> startedAt;
+    transferServices().DownloadListing = [&](const ResultContact&, bool, const ResultRow&,
+                                             int16_t) { startedAt << clock.elapsed(); };
+    clock.start();
+    Automation::AutomatedDownload();
+    ASSERT_EQ(startedAt.size(), 2);
+    EXPECT_GE(startedAt[1] - startedAt[0], 3000);
+    EXPECT_LT(startedAt[1] - startedAt[0], 6000);
 }
 
 TEST_F(AutomationTest, TheMinuteTimerRunsFromTheWindowsLoad)

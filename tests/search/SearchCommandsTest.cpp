@@ -4,6 +4,7 @@
 #include "mainwindow/Pickers.h"
 #include "search/CriteriaChecks.h"
 #include "SearchTestSupport.h"
+#include "server/OnlineMode.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,6 +114,26 @@ TEST_F(SearchCommandsTest, OfflineTheSearchAsksAndCancelChangesNothing)
               QStringLiteral("This operation requires you to be online. Proceed?"));
     EXPECT_TRUE(queuedOperations().isEmpty());
     EXPECT_EQ(form->listResults->TextMatrix(1, 0).trimmed(), QStringLiteral("Kept"));
+}
+
+TEST_F(SearchCommandsTest, OfflineTheSearchAsksAndOkGoesOnlineAndSearches)
+{
+    // Online, then offline by the File menu's command.
+    serverGlobals().OwnUserName = QStringLiteral("ann");
+    serverGlobals().OwnPassword = QStringLiteral("secret1");
+    serverGlobals().WorkingOnline = true;
+    ToggleOnline();
+    ASSERT_FALSE(serverGlobals().WorkingOnline);
+
+    form->txtKeywords->setText(QStringLiteral("lamp"));
+    Questions::ScriptedAnswers answers({Questions::Ok});
+    form->btnSearch->click();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked()[0].text,
+              QStringLiteral("This operation requires you to be online. Proceed?"));
+    EXPECT_TRUE(serverGlobals().WorkingOnline);
+    EXPECT_EQ(RequestQueue::queueState().CurrentSearch.Keywords, QStringLiteral("lamp"));
+    EXPECT_FALSE(queuedOperations().isEmpty());
 }
 
 TEST_F(SearchCommandsTest, EnterInTheKeywordsSearchesAndClearKeepsTheLocation)

@@ -8,6 +8,8 @@
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/FlexGrid.h"
+#include "mainwindow/Hints.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
 #include "mainwindow/OwnAdsServices.h"
@@ -15,12 +17,14 @@
 #include "mainwindow/TransferServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "search/AdCommands.h"
 #include "server/OnlineMode.h"
 #include "server/RequestQueue.h"
 #include "server/ScopedSettingsFolder.h"
 #include "server/ServerGlobals.h"
 #include "server/ServerLink.h"
 #include "server/ServerNeighbours.h"
+#include "shell/LaunchCommands.h"
 #include "shell/MDIForm1.h"
 #include "shell/ProgramStart.h"
 #include "shell/ShellGlobals.h"
@@ -35,7 +39,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -73,6 +80,7 @@ struct MainFormStartTest : ::testing::Test
         resetTransferServices();
         resetShellServices();
         RequestQueue::ResetRequestQueue();
+        Hints::resetHintState();
         InstallOwnAdsServices();
         serverNeighbours().RestartListener = [this] { ++listenerRestarts; };
         transferServices().ToggleChatWindow = [this] { ++chatToggles; };
@@ -84,11 +92,14 @@ struct MainFormStartTest : ::testing::Test
         frame = std::make_unique<MDIForm1>();
         frame->trayAvailable = [] { return true; };
         InstallMainWindow(*frame);
+        mainFormNeighbours().ClearDownloadFolder = AdCommands::ClearDownloadFolder;
     }
     void TearDown() override
     {
         CloseServerSocket();
         frame.reset();
+        UnhookMainWindow();
+        Hints::resetHintState();
         WebServerAddress::forget();
         RequestQueue::ResetRequestQueue();
         resetMainFormHooks();
@@ -108,6 +119,14 @@ struct MainFormStartTest : ::testing::Test
         mainWindowStart().Create(*frame);
         mainWindowStart().Show(*frame);
         return frame->findChild<MainForm*>();
+    }
+
+    // A downloaded ad, which lasts one run of the program.
+    static QString downloadedAd()
+    {
+        const QString ad = ProgramFolder::file("download/sam/Red bike/index.html");
+        TestFiles::write(ad, "<html>ad</html>");
+        return ad;
     }
 };
 
@@ -147,9 +166,23 @@ TEST_F(MainFormStartTest, FirstActivationStartsTheProgramAndLaterOnesChangeNoMod
     EXPECT_EQ(ownAdsServices().CurrentPageFile(), startPage);
     EXPECT_TRUE(serverGlobals().WorkingOnline);
 
-    // Close: the own listings are written, the idle interval stored as the cap's -1.
+    // Close: the eight grids' column widths under their keys, the idle interval stored as
+    // the cap's -1, and the downloaded ads gone.
+    const QList<FlexGrid*> grids = {
+        form->listResults,   form->listDownloaded,  form->listsrchhist,  form->listSavedAds,
+        form->listActiveAds, form->listInactiveAds, form->listDownloads, form->listUploads};
+    for (int i = 0; i < grids.size(); ++i)
+        grids[i]->setColWidth(0, 1500 + 150 * i);
+    const QString ad = downloadedAd();
     mainWindowStart().CloseAndUnload();
+    for (int i = 0; i < grids.size(); ++i) {
+        const QString key = QStringLiteral("fg%1").arg(i + 1);
+        const QStringList widths = Reg::GetTextSetting(key).split(';');
+        EXPECT_EQ(widths.size(), grids[i]->Cols()) << key.toStdString();
+        EXPECT_EQ(widths.value(0), QString::number(1500 + 150 * i)) << key.toStdString();
+    }
     EXPECT_EQ(Reg::GetIntSetting(TextUtils::PlainText(Literals::SettingIdleInterval), 0), -1);
+    EXPECT_FALSE(QFile::exists(ad));
 }
 
 TEST_F(MainFormStartTest, FailedFirstActivationLeavesTheDataFilesAsTheyWere)
@@ -179,8 +212,12 @@ TEST_F(MainFormStartTest, FailedFirstActivationLeavesTheDataFilesAsTheyWere)
     EXPECT_FALSE(form->btnSearch->isEnabled());
     EXPECT_FALSE(serverGlobals().WorkingOnline);
 
+    const QString ad = downloadedAd();
     mainWindowStart().CloseAndUnload();
     EXPECT_EQ(savedDataWrites, 0);
+    EXPECT_TRUE(Reg::GetTextSetting(QStringLiteral("fg1")).isEmpty());
+    // The downloaded ads last one run, whether or not the start completed.
+    EXPECT_FALSE(QFile::exists(ad));
     QMap<QString, QByteArray> after = dataFiles();
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
@@ -321,4 +358,145 @@ TEST_F(MainFormStartTest, DataFileTroubleIsShownAfterTheStartsTextsAndNamedAtExi
     ASSERT_FALSE(answers.asked().isEmpty());
     EXPECT_TRUE(answers.asked().last().text.contains(listings))
         << answers.asked().last().text.toStdString();
+}
+
+TEST_F(MainFormStartTest, TheFirstActivationSwitchesTheHintsOnAndTheHintsCommandToggles)
+{
+    WebServerAddress::use(web.port());
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm* form = start();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    QStatusBar* bar = frame->HintBar();
+    // The hints setting is on by default: the bar shows the default hint.
+    EXPECT_TRUE(Hints::hintState().HintsEnabled);
+    EXPECT_TRUE(form->menuHints->isChecked());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(Hints::hintState().LastHintSection, QStringLiteral("Default"));
+    EXPECT_EQ(Hints::hintState().LastHintKey, QStringLiteral("Default"));
+    const int tabHeightWithBar = form->fraTab[0]->height();
+
+    // Help > Hints: off, stored, and the tabs take the bar's room once the frame window has
+    // laid its bars out.
+    form->menuHints->trigger();
+    QTest::qWait(50);
+    EXPECT_FALSE(Hints::hintState().HintsEnabled);
+    EXPECT_FALSE(form->menuHints->isChecked());
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(Reg::GetHintsEnabled());
+    EXPECT_GT(form->fraTab[0]->height(), tabHeightWithBar);
+
+    // And on again, with the default hint.
+    Hints::hintState().LastHintSection.clear();
+    form->menuHints->trigger();
+    QTest::qWait(50);
+    EXPECT_TRUE(Hints::hintState().HintsEnabled);
+    EXPECT_TRUE(form->menuHints->isChecked());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(Reg::GetHintsEnabled());
+    EXPECT_EQ(Hints::hintState().LastHintSection, QStringLiteral("Default"));
+    EXPECT_EQ(form->fraTab[0]->height(), tabHeightWithBar);
+}
+
+TEST_F(MainFormStartTest, HintsSwitchedOffStayOffAtTheStart)
+{
+    WebServerAddress::use(web.port());
+    Reg::SetHintsEnabled(false);
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    MainForm* form = start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_FALSE(Hints::hintState().HintsEnabled);
+    EXPECT_FALSE(form->menuHints->isChecked());
+    EXPECT_TRUE(frame->HintBar()->isHidden());
+}
+
+TEST_F(MainFormStartTest, MenuHintsComeOnlyThroughTheFramesHook)
+{
+    WebServerAddress::use(web.port());
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    mainWindowStart().Create(*frame);
+    auto* form = frame->findChild<MainForm*>();
+    ASSERT_NE(form, nullptr);
+    // Before the first activation has hooked the frame window, a highlighted item shows
+    // nothing, even with the hints on.
+    Hints::hintState().HintsEnabled = true;
+    emit form->menuHelp->hovered(form->menuAbout);
+    emit frame->menuBar()->hovered(form->menuHelp->menuAction());
+    EXPECT_TRUE(Hints::hintState().LastHintSection.isEmpty());
+
+    // The first activation switches the hints on and hooks the frame window.
+    Hints::hintState().HintsEnabled = false;
+    mainWindowStart().Show(*frame);
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    emit form->menuHelp->hovered(form->menuAbout);
+    EXPECT_EQ(Hints::hintState().LastHintSection, QStringLiteral("MENUS"));
+    EXPECT_EQ(Hints::hintState().LastHintKey, QStringLiteral("HELP_ABOUT"));
+}
+
+TEST_F(MainFormStartTest, TheLoadDoesNotUndoWhatThePartsBesideTheWindowSetUp)
+{
+    // The parts built beside the main window set their controls up once it is built; the
+    // load that follows leaves them as they are (captions and grids are set once).
+    mainFormHooks().Built = [](MainForm& form) {
+        form.btnSaveAd->setText(QStringLiteral("set up"));
+        form.listResults->setColWidth(1, 3000);
+    };
+    WebServerAddress::use(web.port());
+    mainWindowStart().Create(*frame);
+    auto* form = frame->findChild<MainForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->btnSaveAd->text(), QStringLiteral("set up"));
+    EXPECT_EQ(form->listResults->ColWidth(1), 3000);
+}
+
+TEST_F(MainFormStartTest, TheStartPageFramesTheProductPageOnTheSitesPort)
+{
+    WebServerAddress::use(web.port());
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    const QByteArray product = QStringLiteral("http://127.0.0.1:%1/").arg(web.port()).toLatin1() +
+                               TextUtils::PlainText(Literals::WebProductPage).toLatin1().mid(1);
+    const QByteArray page = TestFiles::read(ownAdsServices().CurrentPageFile());
+    EXPECT_TRUE(page.contains(product)) << page.constData();
+}
+
+TEST_F(MainFormStartTest, ABannerHostThatNeverAnswersHoldsNothingBack)
+{
+    WebServerAddress::use(web.port());
+    web.setBehaviour(FakeWebServer::Behaviour::Silent, "/banners/");
+    Reg::SaveCredentials("buyer", "secret12", "b@example.org"); // banners load only online
+    QStringList statusTexts;
+    SetStatusPanelWriter([&](int, const QString& text) { statusTexts << text; });
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+    // Watched from a timer, which also runs inside any wait of the start.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 bannerAskedMs = -1;
+    qint64 searchEnabledMs = -1;
+    MainForm* form = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QByteArray& request : web.requests()) {
+            if (bannerAskedMs < 0 && request.contains("GET /banners/"))
+                bannerAskedMs = clock.elapsed();
+        }
+        if (searchEnabledMs < 0 && form && form->btnSearch->isEnabled())
+            searchEnabledMs = clock.elapsed();
+    });
+    watch.start(10);
+    form = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bannerAskedMs >= 0 && searchEnabledMs >= 0; }, 90000));
+    // Search is enabled (and the hints on) within a second of the banner's request, which
+    // is never answered.
+    EXPECT_LT(searchEnabledMs, bannerAskedMs + 1000);
+    EXPECT_TRUE(mainFormState().ActivationComplete);
+    EXPECT_TRUE(Hints::hintState().HintsEnabled);
+
+    // The close saves as after any complete start, and the banner said nothing.
+    mainWindowStart().CloseAndUnload();
+    EXPECT_FALSE(Reg::GetTextSetting(QStringLiteral("fg1")).isEmpty());
+    for (const QString& text : std::as_const(statusTexts))
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Error"))) << text.toStdString();
+    SetStatusPanelWriter(nullptr);
 }

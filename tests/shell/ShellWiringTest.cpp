@@ -1,5 +1,6 @@
 #include "shell/ShellWiring.h"
 
+#include "foundation/CustomMsgBox.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "mainwindow/ShellServices.h"
 #include "platform/Questions.h"
@@ -8,6 +9,7 @@
 #include "shell/MDIForm1.h"
 #include "shell/ShellGlobals.h"
 #include "shell/TrayIcon.h"
+#include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -32,11 +34,19 @@ TEST(ShellWiring, TrayMenuAndServicesReachTheFrame)
         EXPECT_FALSE(shellServices().TrayMenuVisible());
         EXPECT_EQ(frame.menuFileWebSite->text(), "Bazvin Web Site");
 
+        // The site's pages, the message boxes' help (F1) among them, open on the web port
+        // of the settings.
+        WebServerAddress::use(8123);
         ShellOpen::Recorder recorder;
         frame.menuFileWebSite->trigger();
         frame.menuFileHelp->trigger();
-        ASSERT_EQ(pages.size(), 2);
+        OpenHelpPage(QStringLiteral("/help/boxes.html"));
+        WebServerAddress::forget();
+        ASSERT_EQ(pages.size(), 3);
         EXPECT_TRUE(pages.at(0).contains("?" + VersionText())) << pages.at(0).toStdString();
+        for (const QString& page : std::as_const(pages))
+            EXPECT_TRUE(page.startsWith("http://127.0.0.1:8123/")) << page.toStdString();
+        EXPECT_EQ(pages.at(2), "http://127.0.0.1:8123/help/boxes.html");
         EXPECT_FALSE(frame.isMinimized()); // the site opens without minimising
 
         QPixmap transfer(16, 16);
@@ -64,4 +74,5 @@ TEST(ShellWiring, TrayMenuAndServicesReachTheFrame)
     shellServices().ExitProgram();
     resetShellServices();
     resetOwnAdsServices();
+    ResetCustomMsgBoxGlobals();
 }

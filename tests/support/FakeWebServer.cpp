@@ -151,8 +151,16 @@ void FakeWebServer::setProxyMode(bool on, int authFailures, const QByteArray& au
     m_authBody = authBody;
 }
 
-FakeWebServer::Behaviour FakeWebServer::takeBehaviour(const QByteArray& path)
+FakeWebServer::Behaviour FakeWebServer::takeBehaviour(const QByteArray& requested)
 {
+    // A folder's behaviour (its path ends with "/") holds for every path below it.
+    QByteArray path = requested;
+    if (!m_behaviours.contains(path)) {
+        for (auto it = m_behaviours.cbegin(); it != m_behaviours.cend(); ++it) {
+            if (it.key().endsWith('/') && requested.startsWith(it.key()))
+                path = it.key();
+        }
+    }
     const Behaviour behaviour = m_behaviours.value(path, m_defaultBehaviour);
     const auto times = m_behaviourTimes.find(path);
     if (times != m_behaviourTimes.end() && --*times == 0) {

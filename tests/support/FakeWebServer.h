@@ -57,8 +57,9 @@ public:
     // the date of the reference files, and a small set of the three reference files.
     void serveMarketplace(const QByteArray& serverHost, quint16 serverPort);
 
-    // How the requests for `path` (or, with an empty path, for every path) are answered;
-    // with `times` above 0, only that many requests, then normally again.
+    // How the requests for `path` (or, with an empty path, for every path; with a path that
+    // ends with "/", for every path below that folder) are answered; with `times` above 0,
+    // only that many requests, then normally again.
     void setBehaviour(Behaviour behaviour, const QByteArray& path = {}, int times = 0);
     // Piece size and pause of the slow answer.
     void setSlowPace(int pieceBytes, int pauseMs);

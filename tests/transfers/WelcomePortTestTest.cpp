@@ -93,6 +93,12 @@ TEST_F(WelcomePortTest, PassesWhenTheTestServerReachesTheListener)
                                  "&Rnd="))
         << request.constData();
     EXPECT_FALSE(request.contains(QSysInfo::machineHostName().toLatin1()));
+    // The test server's connection keeps its row, without the "Connecting..." it started
+    // with: it never introduced a user.
+    ASSERT_TRUE(waitFor([&] { return seller->UploadTable().Count() == 0; }));
+    ASSERT_EQ(sellerUploads.Rows(), 2);
+    EXPECT_FALSE(sellerUploads.TextMatrix(1, ColStarted).isEmpty());
+    EXPECT_EQ(sellerUploads.TextMatrix(1, ColUser), QString());
 }
 
 TEST_F(WelcomePortTest, FailsWhenTheFormRefusesAndOffersToExit)
