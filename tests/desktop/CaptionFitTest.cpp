@@ -425,6 +425,18 @@ TEST_F(CaptionFitTest, QuestionBoxes)
         walk(box, QString::fromLatin1(q.name));
     }
 
+    {
+        // The chat question: its title names who asks, and the box is as wide as the title.
+        const QString title = QStringLiteral(
+            "User: velo_ann is asking to chat about: Road bike, steel frame, 56 cm, new tyres");
+        MsgBoxForm box;
+        box.setMessage(title + QStringLiteral("\r\nAccept the Connection?"), QStringLiteral("No"));
+        box.setExtraButtons(QStringLiteral("Yes"), QString());
+        box.setTitle(title);
+        box.startCountdown(15, 60000);
+        walk(box, QStringLiteral("question-chat"));
+    }
+
     const QMessageBox::StandardButtons sets[] = {
         QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes | QMessageBox::No,
         QMessageBox::Retry | QMessageBox::Cancel};
