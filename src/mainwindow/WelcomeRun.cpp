@@ -23,8 +23,12 @@ void RunWelcomeWindow(const std::function<void(WelcomeWindow&)>& start, bool set
     start(*window);
     if (setRunning)
         welcomeGlobals().WelcomeRunning = true;
-    Wait::pumpUntil([] { return !welcomeGlobals().WelcomeRunning; },
-                    QDeadlineTimer(QDeadlineTimer::Forever));
+    // A window closed by the window manager ends the run as its own close does, also when
+    // the close came before the start operation returned.
+    Wait::pumpUntil(
+        [&guarded] { return !welcomeGlobals().WelcomeRunning || !guarded || guarded->closed(); },
+        QDeadlineTimer(QDeadlineTimer::Forever));
+    welcomeGlobals().WelcomeRunning = false;
     if (guarded) {
         guarded->close();
         delete guarded.data();

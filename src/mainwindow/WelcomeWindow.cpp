@@ -172,8 +172,9 @@ void WelcomeWindow::StartTour()
 {
     welcomeGlobals().WelcomeRunning = true;
     LoadMovie(0, tourMovie);
-    Wait::pumpUntil([this] { return FrameLoaded(1); }, QDeadlineTimer(loadWaitSeconds * 1000));
-    if (!FrameLoaded(1)) {
+    Wait::pumpUntil([this] { return FrameLoaded(1) || closed_; },
+                    QDeadlineTimer(loadWaitSeconds * 1000));
+    if (!FrameLoaded(1) && !closed_) {
         welcomeGlobals().WelcomeRunning = false;
         Questions::MsgBox(QStringLiteral("Load error. Please try again."), Questions::Buttons::Ok,
                           QString(), Questions::Icon::None, this);
@@ -194,16 +195,19 @@ void WelcomeWindow::StartPortTest()
     placeMovie(twips(18), twips(12));
 
     LoadMovie(0, portTestMovie);
-    Wait::pumpUntil([this] { return FrameLoaded(2); }, QDeadlineTimer(loadWaitSeconds * 1000));
-    if (!FrameLoaded(2)) {
+    Wait::pumpUntil([this] { return FrameLoaded(2) || closed_; },
+                    QDeadlineTimer(loadWaitSeconds * 1000));
+    if (!FrameLoaded(2) && !closed_) {
         welcomeGlobals().WelcomeRunning = false;
         Questions::MsgBox(QStringLiteral("Unable to load the test.  Please check your Internet "
                                          "connection and restart Bazvin."),
                           Questions::Buttons::Ok, QString(), Questions::Icon::None, this);
     }
     restartListener();
-    Wait::pumpFor(enableNextSeconds * 1000);
-    ShockwaveFlash1->SetVariable(QStringLiteral("myObject.varEnableNext"), QStringLiteral("TRUE"));
+    Wait::pumpUntil([this] { return closed_; }, QDeadlineTimer(enableNextSeconds * 1000));
+    if (!closed_)
+        ShockwaveFlash1->SetVariable(QStringLiteral("myObject.varEnableNext"),
+                                     QStringLiteral("TRUE"));
 }
 
 void WelcomeWindow::HandleMovieCommand(const QString& command, const QString& argument)
@@ -367,5 +371,8 @@ void WelcomeWindow::WelcomeWindowClosing()
 void WelcomeWindow::closeEvent(QCloseEvent* event)
 {
     WelcomeWindowClosing();
+    // Closed by the window manager (Alt+F4) as by the window's own close: the waits end.
+    closed_ = true;
+    welcomeGlobals().WelcomeRunning = false;
     event->accept();
 }

@@ -54,6 +54,8 @@ public:
     void HandleMovieCommand(const QString& command, const QString& argument);
     // Before the window unloads: no port test any more, the movie stopped and hidden.
     void WelcomeWindowClosing();
+    // The window was closed (by its caller, or by the window manager as Alt+F4 does).
+    bool closed() const { return closed_; }
 
     // The computer's name; nullopt when it cannot be read.
     static std::optional<QString> GetComputerNameText();
@@ -87,6 +89,7 @@ private:
     void showPage();
 
     bool HandlingCommand = false;
+    bool closed_ = false;
     WelcomePage* page_ = nullptr;
 };
 
