@@ -228,6 +228,12 @@ bool isShownInFront(WId window)
     return wmState(window) == WmState::Normal && isViewable(window) && activeWindow() == window;
 }
 
+bool isReadyForInput(const QWidget* window)
+{
+    return window && isShownInFront(window->winId()) && QApplication::activeWindow() == window &&
+           window->mapToGlobal(QPoint()) == geometry(window->winId()).topLeft();
+}
+
 QString describe(WId window)
 {
     return QStringLiteral("%1, [%2], %3, %4")

@@ -50,6 +50,10 @@ QWidget* focusWidget();
 
 // Normal state, viewable and the active window: what a person sees as "the window in front".
 bool isShownInFront(WId window);
+// A top-level window of this program that is ready for a person's clicks and keys: shown in
+// front, active for this program too, and standing where the window manager put it (clicks
+// are aimed from where the program believes its widgets are). Wait for it after a show.
+bool isReadyForInput(const QWidget* window);
 // One line for failure messages: state, _NET_WM_STATE, viewable, active.
 QString describe(WId window);
 
