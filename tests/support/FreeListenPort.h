@@ -6,10 +6,15 @@
 // without a socket for a while: a port of that range could meanwhile become the local port
 // of any connection on the machine, and the listener could not have it back.
 
+#include <fcntl.h>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestPorts {
 
@@ -35,8 +40,29 @@ inline PortRange EphemeralRange()
     return {low, high};
 }
 
+// Holds `port` for this process until it ends: a lock on a file named after it, which every
+// test process on the machine asks for before it takes a port. A port free now could
+// otherwise be handed to two tests running at once (each probes it free, then listens on it
+// later), and the one whose listener comes second would find it taken.
+inline bool ReservePort(int port)
+{
+    const QByteArray folder = QDir::tempPath().toLocal8Bit() + "/bazvin-test-ports";
+    ::mkdir(folder.constData(), 0777);
+    const QByteArray path = folder + '/' + QByteArray::number(port);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return true; // no lock to be had: the probe alone decides, as before
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The descriptor stays open, and the lock held, for the rest of the process.
+    return true;
+}
+
 // A free port from 20000 up that lies outside that range (12000 to 13000 are left to the
-// settings and end-to-end tests); a system-chosen one when none can be found.
+// settings and end-to-end tests), reserved for this process; a system-chosen one when none
+// can be found.
 inline quint16 FreeListenPort()
 {
     const PortRange taken = EphemeralRange();
@@ -46,6 +72,8 @@ inline quint16 FreeListenPort()
     for (int attempt = 0; below + above > 0 && attempt < 500; ++attempt) {
         const int pick = int(QRandomGenerator::global()->bounded(below + above));
         const int port = pick < below ? first + pick : taken.high + 1 + (pick - below);
+        if (!ReservePort(port))
+            continue;
         QTcpServer probe;
         if (probe.listen(QHostAddress::AnyIPv4, quint16(port)))
             return quint16(port);

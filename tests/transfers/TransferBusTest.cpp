@@ -253,8 +253,14 @@ namespace {
 TEST_F(TransferBusTest, HungUploadProgramIsAskedAboutAndNothingWaitsForever)
 {
     Questions::ScriptedAnswers answers({2});
+    serverGlobals().ListenPortText.clear();
     seller->RestartListener();
-    const qint64 pid = bus.Connection().interface()->servicePid(UploadComponentService()).value();
+    // The program that holds the listener listens; it is the one that hangs.
+    ASSERT_NE(seller->Listener(), nullptr);
+    ASSERT_FALSE(serverGlobals().ListenPortText.isEmpty());
+    ASSERT_TRUE(answers.asked().isEmpty());
+    const qint64 pid =
+        bus.Connection().interface()->servicePid(seller->Listener()->service()).value();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGSTOP);
     seller->RestartListener();
@@ -265,9 +271,21 @@ TEST_F(TransferBusTest, HungUploadProgramIsAskedAboutAndNothingWaitsForever)
     EXPECT_TRUE(
         answers.asked()[1].text.startsWith(QStringLiteral("Error Initializing Upload Component")));
     // Once it runs again, the next restart listens again ("Later" keeps the program).
+    serverGlobals().ListenPortText.clear();
     seller->RestartListener();
     EXPECT_NE(seller->Listener(), nullptr);
     EXPECT_FALSE(serverGlobals().ListenPortText.isEmpty());
+}
+
+TEST(TestPorts, APortIsHandedToOneTestAtATime)
+{
+    // Tests running at the same time each probe a port free, then listen on it later: the
+    // port one of them took is never handed to another while it runs.
+    const quint16 port = TestPorts::FreeListenPort();
+    ASSERT_NE(port, 0);
+    EXPECT_FALSE(TestPorts::ReservePort(port));
+    for (int i = 0; i < 200; ++i)
+        EXPECT_NE(TestPorts::FreeListenPort(), port);
 }
 
 } // namespace
