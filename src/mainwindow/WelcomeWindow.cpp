@@ -19,8 +19,10 @@
 
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <qdrawutil.h>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QSysInfo>
 #include <QToolButton>
@@ -128,11 +130,28 @@ WelcomeWindow::~WelcomeWindow() = default;
 
 void WelcomeWindow::placeMovie(int left, int top)
 {
-    const QRect area(left, top, kWelcomeWidth - 6, kWelcomeHeight - 6);
-    fraMovie->setGeometry(area);
+    // Inside the dialog border: the movie is as much smaller than the window as the border
+    // takes, and never covers the border.
+    const QRect inside =
+        rect().adjusted(kWelcomeBorder, kWelcomeBorder, -kWelcomeBorder, -kWelcomeBorder);
+    const QRect area(kWelcomeBorder + left, kWelcomeBorder + top,
+                     kWelcomeWidth - 2 * kWelcomeBorder, kWelcomeHeight - 2 * kWelcomeBorder);
+    fraMovie->setGeometry(area & inside);
     ShockwaveFlash1->setGeometry(0, 0, area.width(), area.height());
     if (page_)
         page_->setGeometry(ShockwaveFlash1->rect());
+}
+
+void WelcomeWindow::paintEvent(QPaintEvent*)
+{
+    // The fixed dialog border, drawn here as the window manager draws none for a window
+    // without a title bar: a dark outer line around a raised panel, so that the window
+    // stands apart from the main window behind it.
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    painter.setPen(colours.color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    qDrawWinPanel(&painter, rect().adjusted(1, 1, -1, -1), colours, false);
 }
 
 void WelcomeWindow::LoadMovie(int layer, const QString& address)

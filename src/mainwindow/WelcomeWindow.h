@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void handleCommand(const QString& command, const QString& argument);
@@ -96,3 +97,5 @@ private:
 // The window's outer size in pixels.
 inline constexpr int kWelcomeWidth = 606;
 inline constexpr int kWelcomeHeight = 406;
+// The width of its fixed dialog border, which it draws itself.
+inline constexpr int kWelcomeBorder = 3;
