@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,6 +116,27 @@ void showStart(QLineEdit& box)
     if (!box.hasFocus() && textWidth > box.contentsRect().width() - 2 * kFrameMargin)
         box.setCursorPosition(0);
 }
+
+// Measures again when the box gets its final width (a text set before its window was laid
+// out was measured at a width the box never keeps).
+class StartKeeper : public QObject
+{
+public:
+    explicit StartKeeper(QLineEdit& box) : QObject(&box), m_box(box)
+    {
+        box.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_box && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            showStart(m_box);
+        return false;
+    }
+
+private:
+    QLineEdit& m_box;
+};
 
 } // namespace
 
@@ -230,6 +252,7 @@ void ShowStartOfBoxes(QWidget& window)
             continue;
         box->setProperty("showsStart", true);
         QObject::connect(box, &QLineEdit::textChanged, box, [box] { showStart(*box); });
+        new StartKeeper(*box);
         showStart(*box);
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/Reg.h"
 #include "foundation/RegistryEntries.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/TextFit.h"
 #include "foundation/TextUtils.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
@@ -168,6 +169,7 @@ SettingsDialog::SettingsDialog(QWidget* owner, int mainWindowTab)
     // The dialog's size in twips, grown where the fonts need more room.
     const QSize twips(5205 / kTwipsPerPixel, 5265 / kTwipsPerPixel);
     setFixedSize(sizeHint().expandedTo(twips));
+    TextFit::ShowStartOfBoxes(*this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

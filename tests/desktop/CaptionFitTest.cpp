@@ -10,8 +10,11 @@
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowKeeper.h"
 #include "DesktopProbe.h"
+#include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
+#include "foundation/Reg.h"
 #include "foundation/TextFit.h"
+#include "foundation/TextUtils.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/MainForm.h"
@@ -21,6 +24,7 @@
 #include "platform/Questions.h"
 #include "platform/ShippedFiles.h"
 #include "server/ReferenceData.h"
+#include "server/ScopedSettingsFolder.h"
 #include "shell/SettingsDialog.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/Screenshot.h"
@@ -222,6 +226,7 @@ protected:
         resetReferenceTables();
     }
 
+    ScopedSettingsFolder settings;
     ScopedProgramFolder folder;
 };
 
@@ -257,6 +262,9 @@ TEST_F(CaptionFitTest, MainWindowTabs)
 
 TEST_F(CaptionFitTest, SettingsPages)
 {
+    // A stored address longer than its box: the box shows its start.
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAddress),
+                         QStringLiteral("Apartment 1204, 5150 Yonge Street, North York, Toronto"));
     SettingsDialog dialog(nullptr, 0);
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     const char* const names[] = {"settings-user", "settings-automation", "settings-chat",

@@ -100,6 +100,16 @@ TEST(TextFit, BoxesShowTheStartOfALongTextSetByCode)
     // A text that fits keeps its cursor at its end, where typing goes on.
     box->setText(QStringLiteral("Lamp"));
     EXPECT_EQ(box->cursorPosition(), 4);
+
+    // Set while the box was wide (its window not laid out yet), measured again at its width.
+    // (The box is not being edited: shown, the window must not hand it the focus.)
+    box->setFocusPolicy(Qt::NoFocus);
+    window.show();
+    box->resize(900, 22);
+    box->setText(QStringLiteral("Apartment 1204, 5150 Yonge Street, North York"));
+    EXPECT_NE(box->cursorPosition(), 0);
+    box->resize(80, 22);
+    EXPECT_EQ(box->cursorPosition(), 0);
 }
 
 TEST(TextFit, MessageBoxButtonsTakeTheirCaptionsRoomAndTheBoxWidens)
