@@ -112,7 +112,7 @@ bool applyVerdict(QLineEdit* box, const SettingsChecks::Verdict& verdict, QWidge
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* owner, int mainWindowTab)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("SettingsDialog"));

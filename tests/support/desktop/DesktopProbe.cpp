@@ -338,6 +338,12 @@ void requestActivation(WId window)
     XSync(x(), False);
 }
 
+void requestMinimise(WId window)
+{
+    XIconifyWindow(x(), window, DefaultScreen(x()));
+    XSync(x(), False);
+}
+
 bool pressKeys(const QString& keys)
 {
     // "+" alone is a key; otherwise it joins modifiers to the key.

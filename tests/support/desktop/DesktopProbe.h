@@ -72,6 +72,8 @@ qint64 pid(WId window);
 QList<WId> findWindows(qint64 pid, const QString& title);
 // Asks the window manager to activate the window, as a taskbar or pager does.
 void requestActivation(WId window);
+// Asks the window manager to minimise the window, as its minimise button does.
+void requestMinimise(WId window);
 
 // Real input. Keys read as "Return", "Alt+F4", "Ctrl+Shift+Tab", "a", "F3"; text is typed
 // character by character. Each returns false when a key has no key code on this keyboard.
