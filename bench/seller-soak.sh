@@ -147,28 +147,42 @@ for mode in $modes; do
   kill "$market" "$xvfb" 2>/dev/null || true
   wait "$market" "$xvfb" 2>/dev/null || true
 
-  # After the first minute: the spread of each figure, and the goal.
-  read -r c_min c_max c_fd_min c_fd_max u_min u_max u_fd_min u_fd_max < <(awk '
-    $1 >= 60 && $2 != "-" { c_min = (c_min == "" || $2 < c_min) ? $2 : c_min; c_max = ($2 > c_max) ? $2 : c_max
-                 f_min = (f_min == "" || $3 < f_min) ? $3 : f_min; f_max = ($3 > f_max) ? $3 : f_max }
-    $1 >= 60 && $5 != "-" { u_min = (u_min == "" || $5 < u_min) ? $5 : u_min; u_max = ($5 > u_max) ? $5 : u_max
-                 g_min = (g_min == "" || $6 < g_min) ? $6 : g_min; g_max = ($6 > g_max) ? $6 : g_max }
-    END { print c_min + 0, c_max + 0, f_min + 0, f_max + 0, u_min + 0, u_max + 0, g_min + 0, g_max + 0 }' \
-    "$scratch/samples")
+  # After the first minute: the spread of each figure, and the most descriptors of each
+  # program in the first and in the second half of that time (the connections open at a
+  # sample come and go; a leak shows as a higher count later on).
+  read -r c_min c_max c_fd_min c_fd_max c_fd_late u_min u_max u_fd_min u_fd_max u_fd_late < <(awk '
+    $1 >= 60 { n++; t[n] = $1; c[n] = $2; cf[n] = $3; u[n] = $5; uf[n] = $6 }
+    function spread(v, lo, hi,   i, first, last, min, max, late) {
+      min = ""; max = 0; late = 0
+      for (i = 1; i <= n; i++) {
+        if (v[i] == "-") continue
+        if (min == "" || v[i] + 0 < min) min = v[i] + 0
+        if (i <= n / 2 && v[i] + 0 > max) max = v[i] + 0
+        if (i > n / 2 && v[i] + 0 > late) late = v[i] + 0
+      }
+      return (min + 0) " " (max > late ? max : late) " " max " " late
+    }
+    END {
+      split(spread(c), a); split(spread(cf), b); split(spread(u), d); split(spread(uf), e)
+      print a[1], a[2], b[1], b[3], b[4], d[1], d[2], e[1], e[3], e[4]
+    }' "$scratch/samples")
   counts=$(tail -n 1 "$scratch/report")
-  line=$(python3 - "$mode" "$seconds" "$counts" "$c_min" "$c_max" "$c_fd_min" "$c_fd_max" "$u_min" "$u_max" \
-    "$u_fd_min" "$u_fd_max" <<'PY'
+  line=$(python3 - "$mode" "$seconds" "$counts" "$c_min" "$c_max" "$c_fd_min" "$c_fd_max" "$c_fd_late" \
+    "$u_min" "$u_max" "$u_fd_min" "$u_fd_max" "$u_fd_late" <<'PY'
 import json, sys
 mode, seconds, counts = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3])
-c_min, c_max, cf_min, cf_max, u_min, u_max, uf_min, uf_max = map(int, sys.argv[4:])
+c_min, c_max, cf_min, cf_early, cf_late, u_min, u_max, uf_min, uf_early, uf_late = map(int, sys.argv[4:])
+cf_max, uf_max = max(cf_early, cf_late), max(uf_early, uf_late)
 flat = c_max - c_min <= 2048 and u_max - u_min <= 2048
-fds_flat = cf_max - cf_min <= 2 and uf_max - uf_min <= 2
+fds_flat = cf_late <= cf_early and uf_late <= uf_early
 exact = counts["fetches"] > 0 and counts["fetches_exact"] == counts["fetches"]
 met = "met" if flat and fds_flat and exact else "not met"
 print(f"{mode}, {seconds} s: bazvin {c_min / 1024:.1f}-{c_max / 1024:.1f} MB (+{(c_max - c_min) / 1024:.2f} MB), "
       f"{cf_min}-{cf_max} fds; BazvinUL {u_min / 1024:.1f}-{u_max / 1024:.1f} MB, {uf_min}-{uf_max} fds "
       f"(after the first minute); fetches {counts['fetches']} ({counts['fetches_exact']} byte-exact), "
-      f"cut {counts['cut']}, half-message {counts['half']}, busy {counts['busy']}, failed {counts['failed']}, "
+      f"cut {counts['cut']}, half-message {counts['half']}, busy {counts['busy']}, "
+      f"not greeted {counts['ungreeted']}, failed {counts['failed']}"
+      + (f" ({'; '.join(counts['failures'])})" if counts.get("failures") else "") + ", "
       f"silent {counts['silent']} (closed by the seller {counts['silent_closed']}, "
       f"the longest after {counts['silent_closed_after_s_max']} s): {met}")
 PY

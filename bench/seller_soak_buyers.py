@@ -55,12 +55,18 @@ def receive_exactly(peer, length, timeout=30):
 class Counts:
     def __init__(self):
         self.lock = threading.Lock()
-        self.values = {"fetches": 0, "fetches_exact": 0, "fetches_wrong": 0, "busy": 0, "failed": 0,
-                       "silent": 0, "silent_closed_after_s": [], "half": 0, "cut": 0}
+        self.values = {"fetches": 0, "fetches_exact": 0, "fetches_wrong": 0, "busy": 0, "ungreeted": 0,
+                       "failed": 0,
+                       "silent": 0, "silent_closed_after_s": [], "half": 0, "cut": 0, "failures": []}
 
     def add(self, key, amount=1):
         with self.lock:
             self.values[key] += amount
+
+    def note_failure(self, reason):
+        with self.lock:
+            self.values["failed"] += 1
+            self.values["failures"] = (self.values["failures"] + [reason])[-5:]
 
     def note_silent_close(self, seconds):
         with self.lock:
@@ -85,6 +91,12 @@ def fetch(port, listing, expected, stop, counts, cut=False):
     with peer:
         try:
             greeting = receive(peer)
+        except (OSError, ConnectionError):
+            # Taken by a listener that went away before it greeted (the seller re-creates its
+            # listener every fifth minute while nothing is transferred): never served.
+            counts.add("ungreeted")
+            return
+        try:
             if greeting.startswith(b"501"):
                 counts.add("busy")
                 return
@@ -110,8 +122,8 @@ def fetch(port, listing, expected, stop, counts, cut=False):
                 peer.sendall(b"102")
             counts.add("fetches")
             counts.add("fetches_exact" if got == expected else "fetches_wrong")
-        except (OSError, ConnectionError, ValueError):
-            counts.add("failed")
+        except (OSError, ConnectionError, ValueError) as error:
+            counts.note_failure(f"{type(error).__name__}: {error}")
 
 
 def silent(port, stop, counts):
