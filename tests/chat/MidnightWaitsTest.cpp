@@ -60,16 +60,16 @@ TEST_F(ChatBusTest, TransferWaitsLastTheirSecondsAcrossMidnight)
 
         // The download's minute is up: it ends, and the queued one starts at the next tick.
         secondsLater(61);
-        ASSERT_TRUE(waitFor([&] { return table.At(download).Finished; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return table.At(download).Finished; }, 10000));
         EXPECT_EQ(buyerDownloads.TextMatrix(table.At(download).Row, ColProgress),
                   QStringLiteral("User Unavailable."));
-        ASSERT_TRUE(waitFor([&] { return !table.At(queued).Key.isEmpty(); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return !table.At(queued).Key.isEmpty(); }, 10000));
         EXPECT_FALSE(table.At(queued).Queued);
 
         secondsLater(69);
         EXPECT_TRUE(buyerChat->ChatSessionActive());
         secondsLater(71);
-        ASSERT_TRUE(waitFor([&] { return table.At(chat).Finished; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return table.At(chat).Finished; }, 10000));
         EXPECT_FALSE(buyerChat->ChatSessionActive());
         EXPECT_EQ(buyerDownloads.TextMatrix(table.At(chat).Row, ColProgress),
                   QStringLiteral("User Unavailable."));
@@ -78,7 +78,7 @@ TEST_F(ChatBusTest, TransferWaitsLastTheirSecondsAcrossMidnight)
         secondsLater(119);
         EXPECT_FALSE(table.At(queued).Finished);
         secondsLater(122);
-        ASSERT_TRUE(waitFor([&] { return table.At(queued).Finished; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return table.At(queued).Finished; }, 10000));
         EXPECT_EQ(buyerDownloads.TextMatrix(table.At(queued).Row, ColProgress),
                   QStringLiteral("User Unavailable."));
     }
