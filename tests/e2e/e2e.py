@@ -227,9 +227,6 @@ class Client:
             os.makedirs(d, exist_ok=True)
         os.chmod(self.dirs["runtime"], 0o700)
         self.listen_port = free_listen_port()
-        self.display = None
-        self.xvfb = None
-        self.window_manager = None
         self.agent = None
         self.runs = 0
         self.shots = args.screenshots
@@ -253,7 +250,7 @@ class Client:
             XDG_DATA_HOME=self.dirs["data"], XDG_CONFIG_HOME=self.dirs["config"],
             XDG_CACHE_HOME=self.dirs["cache"], XDG_STATE_HOME=self.dirs["state"],
             XDG_RUNTIME_DIR=self.dirs["runtime"], BAZVIN_HOME=self.home, HOME=self.root,
-            DISPLAY=f":{self.display}", QT_QPA_PLATFORM="xcb",
+            QT_QPA_PLATFORM="xcb",
             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
             NO_AT_BRIDGE="0", BAZVIN_WEB_HOST="127.0.0.1", BAZVIN_WEB_PORT=str(self.market.web_port),
             # What the client hands to the desktop to open (viewing pages) is written down by
@@ -299,36 +296,22 @@ class Client:
         self.do("press", **button("No, Thanks", WELCOME))
 
     def start(self):
-        if self.xvfb is None:
-            # The X server picks a free display itself and says which: two runs at once never
-            # take the same one.
-            read_end, write_end = os.pipe()
-            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                          "-nolisten", "tcp"], pass_fds=(write_end,),
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            with os.fdopen(read_end) as answer:
-                number = answer.readline().strip()
-            if not number.isdigit():
-                raise StepFailed("the X server did not start")
-            self.display = int(number)
-            # A window manager, as on a desktop: it maximises the frame window at the start.
-            if shutil.which("openbox"):
-                self.window_manager = subprocess.Popen(
-                    ["openbox", "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.runs += 1
         self.client_log = os.path.join(self.root, f"bazvin-{self.runs}.log")
         reply_pipe = os.path.join(self.root, f"replies-{self.runs}")
         os.mkfifo(reply_pipe)
         session_log = open(os.path.join(self.root, "session.log"), "a")
         self.agent = subprocess.Popen(
-            ["dbus-run-session", "--", "bash", os.path.join(HERE, "client_session.sh"),
+            # The session on a test desktop of its own (X server, window manager), as the
+            # desktop tests run.
+            ["dbus-run-session", "--", self.args.desktop, "--no-tray", "--",
+             "bash", os.path.join(HERE, "client_session.sh"),
              self.args.bazvin, self.args.dl, self.args.ul, self.client_log, os.path.join(self.root, "bazvin.pid"),
              os.path.join(HERE, "atspi_agent.py"), reply_pipe],
             stdin=subprocess.PIPE, stdout=session_log, stderr=session_log, text=True, env=self.env())
         self.replies = open(reply_pipe)  # waits until the driver opens its end
         self.do("wait", **SEARCH_BUTTON, timeout=90)
-        log(f"{self.name}: main window shown (display :{self.display})")
+        log(f"{self.name}: main window shown")
 
     def pid(self):
         try:
@@ -444,14 +427,6 @@ class Client:
     def shutdown(self):
         self.kill()
         self.stop_session()
-        if self.window_manager:
-            self.window_manager.terminate()
-            self.window_manager.wait()
-            self.window_manager = None
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait()
-            self.xvfb = None
 
     def dump_logs(self):
         for name in sorted(os.listdir(self.root)):
@@ -972,6 +947,8 @@ def main():
                         help="the happy path, or the run with faults")
     parser.add_argument("--stop-after", default="", help="end the run after this step (signup)")
     parser.add_argument("--keep", action="store_true", help="keep the clients' folders")
+    parser.add_argument("--desktop", help="the test desktop's launcher (bazvin-test-desktop)",
+                        default=os.path.join(HERE, "..", "support", "desktop", "bazvin-test-desktop"))
     args = parser.parse_args()
     os.makedirs(args.screenshots, exist_ok=True)
     log(f"pictures of the windows go to {args.screenshots}")
