@@ -92,7 +92,7 @@ public:
         setWindowTitle(QStringLiteral("Bazvin"));
         resize(640, 480);
         show();
-        EXPECT_TRUE(waitUntil([this] { return isShownInFront(winId()); }))
+        EXPECT_TRUE(waitUntil([this] { return isReadyForInput(this); }))
             << describe(winId()).toStdString();
     }
 };
@@ -165,7 +165,7 @@ protected:
     SettingsDialog& openWithPort(const QString& port)
     {
         SettingsDialog* dialog = OpenSettingsDialog(&owner, 3);
-        EXPECT_TRUE(waitUntil([&] { return isShownInFront(dialog->winId()); }))
+        EXPECT_TRUE(waitUntil([&] { return isReadyForInput(dialog); }))
             << describe(dialog->winId()).toStdString();
         EXPECT_TRUE(waitUntil(
             [&] { return dialog->mapToGlobal(QPoint()) == geometry(dialog->winId()).topLeft(); }));
@@ -240,7 +240,7 @@ protected:
         serverGlobals().WorkingOnline = true;
         form->resize(1000, 700);
         form->show();
-        ASSERT_TRUE(waitUntil([&] { return isShownInFront(form->winId()); }))
+        ASSERT_TRUE(waitUntil([&] { return isReadyForInput(form.get()); }))
             << describe(form->winId()).toStdString();
         // Clicks are aimed from where the window believes it is: where the window manager put it.
         ASSERT_TRUE(waitUntil(
@@ -314,7 +314,7 @@ TEST_F(WelcomeKeysTest, TheTourOfferTakesReturn)
     window.ShockwaveFlash1->GotoFrame(WelcomeWindow::kFrameTourOffer);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return isShownInFront(window.winId()); }))
+    ASSERT_TRUE(waitUntil([&] { return isReadyForInput(&window); }))
         << describe(window.winId()).toStdString();
     SignUpPage* page = window.findChild<SignUpPage*>();
     ASSERT_NE(page, nullptr);

@@ -24,7 +24,7 @@ protected:
         SearchTabTest::SetUp();
         form->resize(1000, 700);
         form->show();
-        ASSERT_TRUE(waitUntil([&] { return isShownInFront(form->winId()); }))
+        ASSERT_TRUE(waitUntil([&] { return isReadyForInput(form.get()); }))
             << describe(form->winId()).toStdString();
         // Clicks are aimed from where the window believes it is: where the window manager put it.
         ASSERT_TRUE(waitUntil(

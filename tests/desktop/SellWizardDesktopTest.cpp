@@ -64,14 +64,14 @@ TEST_F(SellWizardDesktopTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmp
     ownAdsServices().FillSellGrids(form.listActiveAds, form.listInactiveAds);
     form.ShowTab(2);
     form.show();
-    ASSERT_TRUE(waitUntil([&] { return isShownInFront(form.winId()); }));
+    ASSERT_TRUE(waitUntil([&] { return isReadyForInput(&form); }));
     click(rowCentre(*form.listInactiveAds, 2));
     ASSERT_TRUE(waitUntil([&] { return form.txtAdTitle->text() == "Oven"; }, 10000))
         << form.txtAdTitle->text().toStdString();
 
     QPointer<AdWizard> wizard = new AdWizard;
     wizard->show();
-    ASSERT_TRUE(waitUntil([&] { return isShownInFront(wizard->winId()); }));
+    ASSERT_TRUE(waitUntil([&] { return isReadyForInput(wizard); }));
     ASSERT_TRUE(pressKeys("Alt+F4"));
     ASSERT_TRUE(waitUntil([&] { return !wizard || !wizard->isVisible(); }));
     // The main window is active again, with the focus in the Active grid.
