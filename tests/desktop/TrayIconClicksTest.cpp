@@ -118,6 +118,9 @@ TEST(FrameWithoutTray, TheCloseBoxAndHideOnlyMinimiseAndTheTaskbarBringsTheFrame
         EXPECT_FALSE(ended);
         // Still one of the window manager's windows, which a taskbar lists.
         EXPECT_TRUE(clientWindows().contains(id));
+        // A person's taskbar click comes long after the program has heard of the iconic
+        // state; a restore within milliseconds of it is read by the toolkit as no change.
+        QTest::qWait(300);
 
         requestActivation(id);
         // Shown, and this program has heard so from the window manager.
