@@ -11,7 +11,7 @@
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeWindow.h"
-#include "search/SearchTestSupport.h"
+#include "SearchTabOnDesktop.h"
 #include "shell/SettingsDialog.h"
 
 #include <gtest/gtest.h>
@@ -230,21 +230,13 @@ TEST_F(SettingsKeysTest, AltSDoesNotSaveARefusedPort)
     EXPECT_EQ(answer.answered(), 1);
 }
 
-class SearchTabKeysTest : public SearchTabTest
+class SearchTabKeysTest : public SearchTabOnDesktop
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(available()) << "not on the test desktop";
-        SearchTabTest::SetUp();
+        SearchTabOnDesktop::SetUp();
         serverGlobals().WorkingOnline = true;
-        form->resize(1000, 700);
-        form->show();
-        ASSERT_TRUE(waitUntil([&] { return isReadyForInput(form.get()); }))
-            << describe(form->winId()).toStdString();
-        // Clicks are aimed from where the window believes it is: where the window manager put it.
-        ASSERT_TRUE(waitUntil(
-            [&] { return form->mapToGlobal(QPoint()) == geometry(form->winId()).topLeft(); }));
     }
 };
 

@@ -3,7 +3,7 @@
 
 #include "DesktopProbe.h"
 #include "search/SavedSearches.h"
-#include "search/SearchTestSupport.h"
+#include "SearchTabOnDesktop.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -15,42 +15,9 @@ using namespace DesktopProbe;
 
 namespace {
 
-class SelectionsTest : public SearchTabTest
+class SelectionsTest : public SearchTabOnDesktop
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(available()) << "not on the test desktop";
-        SearchTabTest::SetUp();
-        form->resize(1000, 700);
-        form->show();
-        ASSERT_TRUE(waitUntil([&] { return isReadyForInput(form.get()); }))
-            << describe(form->winId()).toStdString();
-        // Clicks are aimed from where the window believes it is: where the window manager put it.
-        ASSERT_TRUE(waitUntil(
-            [&] { return form->mapToGlobal(QPoint()) == geometry(form->winId()).topLeft(); }));
-    }
-
-    // Ads downloaded during this run, one Current Ads row each.
-    void download(const QStringList& titles)
-    {
-        for (const QString& title : titles) {
-            makeAdFolder(QStringLiteral("download/anna/") + title);
-            ResultRows::AppendResultRow(*form->listDownloaded,
-                                        adRow(title, QStringLiteral("anna")));
-        }
-    }
-
-    void saveSearches(const QStringList& keywords)
-    {
-        for (const QString& words : keywords) {
-            SearchCriteria c;
-            c.SearchDate = QDateTime(QDate(2026, 3, 4), QTime(9, 15));
-            c.Keywords = words;
-            SavedSearches::AddSavedSearchRow(c, *form->listsrchhist);
-        }
-    }
-
     // Rows `top` to `bottom` selected: a click on the first, then the selection extended to
     // the last.
     static void select(FlexGrid& grid, int top, int bottom)
@@ -88,7 +55,7 @@ protected:
 
 TEST_F(SelectionsTest, SaveFromTheMenuInsideASelectionSavesEveryRow)
 {
-    download({"Bike", "Lamp", "Desk", "Sofa"});
+    downloadAds({"Bike", "Lamp", "Desk", "Sofa"});
     FlexGrid& grid = *form->listDownloaded;
     select(grid, 1, 3);
     QMenu* menu = rightClick(grid, 2);
@@ -115,7 +82,7 @@ TEST_F(SelectionsTest, DeleteFromTheMenuInsideASelectionTakesEverySavedSearch)
 
 TEST_F(SelectionsTest, ARightClickOutsideTheSelectionOpensNoMenu)
 {
-    download({"Bike", "Lamp", "Desk", "Sofa"});
+    downloadAds({"Bike", "Lamp", "Desk", "Sofa"});
     FlexGrid& grid = *form->listDownloaded;
     select(grid, 1, 2);
     EXPECT_EQ(rightClick(grid, 4), nullptr);

@@ -14,6 +14,7 @@
 #include "mainwindow/ResultRows.h"
 #include "mainwindow/TransferServices.h"
 #include "platform/Questions.h"
+#include "search/SavedSearches.h"
 #include "search/SearchGlobals.h"
 #include "search/SearchTab.h"
 #include "server/ReferenceData.h"
@@ -96,6 +97,27 @@ protected:
         QFile page(programPath(relative + QStringLiteral("/index.html")));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html>ad</html>");
+    }
+
+    // Ads of anna downloaded during this run, one Current Ads row each.
+    void downloadAds(const QStringList& titles)
+    {
+        for (const QString& title : titles) {
+            makeAdFolder(QStringLiteral("download/anna/") + title);
+            ResultRows::AppendResultRow(*form->listDownloaded,
+                                        adRow(title, QStringLiteral("anna")));
+        }
+    }
+
+    // One Saved Searches row for each set of keywords.
+    void saveSearches(const QStringList& keywords)
+    {
+        for (const QString& words : keywords) {
+            SearchCriteria c;
+            c.SearchDate = QDateTime(QDate(2026, 3, 4), QTime(9, 15));
+            c.Keywords = words;
+            SavedSearches::AddSavedSearchRow(c, *form->listsrchhist);
+        }
     }
 
     static ResultRow adRow(const QString& title, const QString& user)

@@ -30,26 +30,6 @@ protected:
         SearchTabTest::TearDown();
     }
 
-    // Ads downloaded during this run, one Current Ads row each.
-    void download(const QStringList& titles)
-    {
-        for (const QString& title : titles) {
-            makeAdFolder(QStringLiteral("download/anna/") + title);
-            ResultRows::AppendResultRow(*form->listDownloaded,
-                                        adRow(title, QStringLiteral("anna")));
-        }
-    }
-
-    void saveSearches(const QStringList& keywords)
-    {
-        for (const QString& words : keywords) {
-            SearchCriteria c;
-            c.SearchDate = QDateTime(QDate(2026, 3, 4), QTime(9, 15));
-            c.Keywords = words;
-            SavedSearches::AddSavedSearchRow(c, *form->listsrchhist);
-        }
-    }
-
     static void select(FlexGrid& grid, int top, int bottom)
     {
         grid.setRow(top);
@@ -78,7 +58,7 @@ protected:
 
 TEST_F(SelectionMenusTest, SaveFromTheMenuOfARightClickInsideTheSelectionSavesEveryRow)
 {
-    download({"Bike", "Lamp", "Desk", "Sofa"});
+    downloadAds({"Bike", "Lamp", "Desk", "Sofa"});
     FlexGrid& grid = *form->listDownloaded;
     select(grid, 1, 3);
     rightClick(grid, 2);
@@ -107,7 +87,7 @@ TEST_F(SelectionMenusTest, DeleteFromTheMenuOfARightClickInsideTheSelectionTakes
 
 TEST_F(SelectionMenusTest, ARightClickOutsideTheSelectionChangesNothingAndOpensNoMenu)
 {
-    download({"Bike", "Lamp", "Desk", "Sofa"});
+    downloadAds({"Bike", "Lamp", "Desk", "Sofa"});
     saveSearches({"bike", "lamp", "desk", "sofa"});
     for (const QString title : {"Bike", "Lamp", "Desk"}) {
         OwnListing listing;
