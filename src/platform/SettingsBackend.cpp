@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -152,6 +153,10 @@ QByteArray fileBytes(const QString& path)
 
 namespace SettingsBackend {
 
+namespace {
+constexpr int kWriteLockWaitMs = 10000;
+}
+
 QString filePath(const QString& appName)
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -199,6 +204,11 @@ bool write(const QString& appName, const QString& section, const QString& key, c
 {
     const QString path = filePath(appName);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    // Writers in other processes take turns (the lock QSettings itself takes), so each one
+    // reads the file as the one before it left it and no value is lost between them.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kWriteLockWaitMs))
         return false;
     const std::optional<FileLines> lines = readableLines(path);
     if (!lines)

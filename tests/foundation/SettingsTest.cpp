@@ -7,10 +7,13 @@
 #include "ScopedXdgHome.h"
 #include "support/FileSizeLimit.h"
 
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,36 @@ TEST(SettingsBackend, FileIsOwnerOnly)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther);
     ASSERT_TRUE(SettingsBackend::write("App", "Sec", "k", "w"));
     EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two writers at once (a second start, another program of the user's) each keep what they
+// wrote: a write never replaces the file with a copy read before another write finished.
+TEST(SettingsBackend, WritersAtOnceLoseNoValue)
+{
+    ScopedXdgHome home;
+    constexpr int kWriters = 4;
+    constexpr int kValuesEach = 20;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w, &failures] {
+            for (int v = 0; v < kValuesEach; ++v) {
+                if (!SettingsBackend::write(QStringLiteral("Bazvin"), QStringLiteral("Test"),
+                                            QStringLiteral("w%1v%2").arg(w).arg(v),
+                                            QString::number(v)))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures, 0);
+    for (int w = 0; w < kWriters; ++w)
+        for (int v = 0; v < kValuesEach; ++v)
+            EXPECT_EQ(SettingsBackend::read(QStringLiteral("Bazvin"), QStringLiteral("Test"),
+                                            QStringLiteral("w%1v%2").arg(w).arg(v)),
+                      QString::number(v))
+                << w << ' ' << v;
 }
 
 TEST(SettingsBackend, ADamagedLineCostsThatLineOnly)
