@@ -93,12 +93,12 @@ def _windows(window):
                 continue
 
 
-def find(spec, showing=True):
+def find(wanted, showing=True):
     """A control as a screen reader user finds it: by its role and its name (or the start of
     its name), a picker by the label that names it, inside the window of that name where
-    names repeat. `spec` holds "name", "starts", "role", "label" and "window"."""
-    name, starts, role = spec.get("name"), spec.get("starts"), spec.get("role")
-    label = spec.get("label")
+    names repeat. `wanted` holds "name", "starts", "role", "label" and "window"."""
+    name, starts, role = wanted.get("name"), wanted.get("starts"), wanted.get("role")
+    label = wanted.get("label")
 
     def matches(node):
         try:
@@ -114,25 +114,25 @@ def find(spec, showing=True):
         except Exception:
             return False
 
-    for top in _windows(spec.get("window")):
+    for top in _windows(wanted.get("window")):
         found = _walk(top, matches)
         if found is not None:
             return found
     return None
 
 
-def _described(spec):
-    return ", ".join(f"{k} {v!r}" for k, v in spec.items() if k in ("role", "name", "starts", "label", "window"))
+def _described(wanted):
+    return ", ".join(f"{k} {v!r}" for k, v in wanted.items() if k in ("role", "name", "starts", "label", "window"))
 
 
-def wait_for(spec, timeout, showing=True):
+def wait_for(wanted, timeout, showing=True):
     deadline = time.monotonic() + timeout
     while True:
-        node = find(spec, showing)
+        node = find(wanted, showing)
         if node is not None:
             return node
         if time.monotonic() > deadline:
-            raise RuntimeError(f"no control with {_described(spec)} within {timeout} s")
+            raise RuntimeError(f"no control with {_described(wanted)} within {timeout} s")
         time.sleep(0.3)
 
 
@@ -164,10 +164,10 @@ def _inside(node, outer):
     return box.x <= x < box.x + box.width and box.y <= y < box.y + box.height
 
 
-def _cell(spec, row, column, timeout):
+def _cell(wanted, row, column, timeout):
     """The cell; when the grid is scrolled away from it, the nearest cell of the same row
     that is in view (a row's cells all stand for the row)."""
-    table = wait_for(spec, timeout)
+    table = wait_for(wanted, timeout)
     t = table.queryTable()
     cell = t.getAccessibleAt(row, column)
     if _inside(cell, table):
@@ -176,11 +176,11 @@ def _cell(spec, row, column, timeout):
         candidate = t.getAccessibleAt(row, other)
         if _inside(candidate, table):
             return candidate
-    raise RuntimeError(f"no cell of row {row} of {_described(spec)} is in view")
+    raise RuntimeError(f"no cell of row {row} of {_described(wanted)} is in view")
 
 
-def _rows(spec):
-    table = find(spec)
+def _rows(wanted):
+    table = find(wanted)
     if table is None:
         return None
     t = table.queryTable()
