@@ -8,6 +8,7 @@
 #include "server/ServerGlobals.h"
 #include "support/FakeWebServer.h"
 #include "support/ScopedProgramFolder.h"
+#include "support/Screenshot.h"
 #include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
@@ -206,11 +207,7 @@ QByteArray pngOf(const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return Screenshot::pngBytes(image);
 }
 
 } // namespace

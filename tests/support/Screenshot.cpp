@@ -1,7 +1,9 @@
 #include "support/Screenshot.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -26,6 +28,15 @@ QString save(QWidget& window, const QString& name)
         return QString();
     const QString path = QDir(target).filePath(name + QStringLiteral(".png"));
     return window.grab().save(path, "PNG") ? path : QString();
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace Screenshot

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
-#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -96,11 +95,7 @@ QByteArray bannerImage()
     painter.drawText(image.rect(), Qt::AlignCenter,
                      QStringLiteral("Banner: an image, never a program"));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return Screenshot::pngBytes(image);
 }
 
 } // namespace
