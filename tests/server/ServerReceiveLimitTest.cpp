@@ -48,10 +48,10 @@ TEST_F(ServerReceiveLimit, AFloodWhileAQuestionIsOpenClosesTheLink)
 {
     QTcpServer flood;
     ASSERT_TRUE(flood.listen(QHostAddress::LocalHost));
-    QObject::connect(&flood, &QTcpServer::newConnection, [&flood] {
-        QTcpSocket* peer = flood.nextPendingConnection();
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&flood, &QTcpServer::newConnection, [&flood, &peer] {
+        peer = flood.nextPendingConnection();
         peer->write(QByteArray(62, 'c') + '\xFE');
-        peer->write(QByteArray(8 * kMiB, 'z'));
     });
     auto& g = serverGlobals();
     g.WorkingOnline = true;
@@ -61,11 +61,15 @@ TEST_F(ServerReceiveLimit, AFloodWhileAQuestionIsOpenClosesTheLink)
     ASSERT_TRUE(ConnectToServer());
     ASSERT_TRUE(
         Wait::pumpUntil([&g] { return g.ServerState != StateConnecting; }, QDeadlineTimer(15000)));
+    ASSERT_TRUE(Wait::pumpUntil([&peer] { return peer != nullptr; }, QDeadlineTimer(15000)));
 
     g.ServerState = StateSearching;
     g.ExpectedResults = 1;
     bool closedDuringQuestion = false;
+    // The flood starts only once the question is open: sent with the greeting, a busy
+    // machine could take it all before the question and close the link too early.
     serverNeighbours().AddSearchResultRow = [&](const OwnListing&) {
+        peer->write(QByteArray(8 * kMiB, 'z'));
         closedDuringQuestion =
             Wait::pumpUntil([] { return !ServerSocketConnected(); }, QDeadlineTimer(30000));
     };
