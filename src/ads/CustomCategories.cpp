@@ -165,7 +165,7 @@ bool SaveCustomCategories()
         if (!entry.Name.isEmpty())
             lines << CustomCategoryLine(entry);
     }
-    if (!DataFileReports::SaveLines(categoriesFile(), lines))
+    if (!DataFileReports::SaveLines(categoriesFile(), lines, SaveCustomCategories))
         return false;
     if (g_hooks.RefillCategoryPickers)
         g_hooks.RefillCategoryPickers();

@@ -327,7 +327,7 @@ bool SaveListings()
     lines.reserve(g_listings.size());
     for (const OwnListing& listing : g_listings)
         lines << ListingLine(listing);
-    return DataFileReports::SaveLines(listingsFile(), lines);
+    return DataFileReports::SaveLines(listingsFile(), lines, SaveListings);
 }
 
 void BackupListings()

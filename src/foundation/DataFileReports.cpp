@@ -3,9 +3,11 @@
 #include "foundation/CustomMsgBox.h"
 #include "foundation/DataLineCodec.h"
 #include "foundation/ShowStatus.h"
+#include "foundation/StayingNotice.h"
 
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSet>
 
 namespace DataFileReports {
 
@@ -15,11 +17,22 @@ Q_LOGGING_CATEGORY(lcUserData, "bazvin.userdata")
 
 constexpr qint16 kExitMessageSeconds = 60;
 
+const QString kTitle = QStringLiteral("Bazvin");
+
+struct Unsaved
+{
+    QString path;
+    SaveAgain saveAgain;
+};
+
 struct State
 {
     bool holding = false;
     QStringList held;
-    QStringList unsaved;
+    QList<Unsaved> unsaved;         // in the order their saves failed
+    QSet<QString> shownThisSession; // files whose failure had a message of its own
+    bool exiting = false;
+    QSet<QString> triedAtExit; // files whose save ran since the exit began
     Writer writer;
 };
 
@@ -27,6 +40,37 @@ State& state()
 {
     static State s;
     return s;
+}
+
+qsizetype unsavedIndex(const QString& path)
+{
+    const QList<Unsaved>& unsaved = state().unsaved;
+    for (qsizetype i = 0; i < unsaved.size(); ++i) {
+        if (unsaved[i].path == path)
+            return i;
+    }
+    return -1;
+}
+
+QString failureText(const QString& path, const QString& reason)
+{
+    QString text = QStringLiteral("Unable to save ") + QDir::toNativeSeparators(path);
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(". Your changes are kept until the next save.");
+}
+
+// The first failure of a file in a session gets a message that stays until it is read; the
+// status bar alone would lose it to the next routine text.
+void showFailure(const QString& path, const QString& text)
+{
+    State& s = state();
+    qCWarning(lcUserData, "%s", qPrintable(text));
+    ShowStatus(text);
+    if (s.exiting || s.shownThisSession.contains(path))
+        return;
+    s.shownThisSession.insert(path);
+    ShowStayingNotice(text, kTitle);
 }
 
 } // namespace
@@ -58,13 +102,13 @@ void ShowHeldDamageReports()
     ShowStatus(text);
 }
 
-bool SaveLines(const QString& path, const QList<QByteArray>& lines)
+bool SaveLines(const QString& path, const QList<QByteArray>& lines, SaveAgain saveAgain)
 {
     AtomicFile::Failure failure;
     const Writer& writer = state().writer;
     const bool saved =
         writer ? writer(path, lines, &failure) : DataLineCodec::writeFile(path, lines, &failure);
-    return SaveOutcome(path, saved, failure.text);
+    return SaveOutcome(path, saved, failure.text, std::move(saveAgain));
 }
 
 void SetWriterForTests(Writer writer)
@@ -72,35 +116,57 @@ void SetWriterForTests(Writer writer)
     state().writer = std::move(writer);
 }
 
-bool SaveOutcome(const QString& path, bool saved, const QString& reason)
+bool SaveOutcome(const QString& path, bool saved, const QString& reason, SaveAgain saveAgain)
 {
     State& s = state();
-    s.unsaved.removeAll(path);
-    if (saved)
+    if (s.exiting)
+        s.triedAtExit.insert(path);
+    const qsizetype known = unsavedIndex(path);
+    if (saved) {
+        if (known >= 0)
+            s.unsaved.removeAt(known);
         return true;
-    s.unsaved.append(path);
-    QString text = QStringLiteral("Unable to save ") + QDir::toNativeSeparators(path);
-    if (!reason.isEmpty())
-        text += QStringLiteral(": ") + reason;
-    text += QStringLiteral(". Your changes are kept until the next save.");
-    qCWarning(lcUserData, "%s", qPrintable(text));
-    ShowStatus(text);
+    }
+    if (known >= 0)
+        s.unsaved[known].saveAgain = std::move(saveAgain);
+    else
+        s.unsaved.append({path, std::move(saveAgain)});
+    showFailure(path, failureText(path, reason));
     return false;
 }
 
 bool IsUnsaved(const QString& path)
 {
-    return state().unsaved.contains(path);
+    return unsavedIndex(path) >= 0;
 }
 
 QStringList UnsavedFiles()
 {
-    return state().unsaved;
+    QStringList files;
+    for (const Unsaved& file : state().unsaved)
+        files << file.path;
+    return files;
 }
 
-void TellUnsavedFilesAtExit()
+void BeginExit()
 {
-    const QStringList files = state().unsaved;
+    State& s = state();
+    s.exiting = true;
+    s.triedAtExit.clear();
+    CloseStayingNotice();
+}
+
+void SaveAgainAndTellUnsavedAtExit()
+{
+    State& s = state();
+    s.exiting = true;
+    // A save may change the list (it succeeds, or fails once more): walk a copy.
+    const QList<Unsaved> unsaved = s.unsaved;
+    for (const Unsaved& file : unsaved) {
+        if (!s.triedAtExit.contains(file.path) && file.saveAgain)
+            file.saveAgain();
+    }
+    const QStringList files = UnsavedFiles();
     if (files.isEmpty())
         return;
     QStringList shown;
@@ -111,12 +177,12 @@ void TellUnsavedFilesAtExit()
                  QStringLiteral("Bazvin could not save your data. These files do not hold the "
                                 "changes of this session:\r\n\r\n") +
                      shown.join(QStringLiteral("\r\n")),
-                 QStringLiteral("OK"), QString(), QString(), QStringLiteral("Bazvin"),
-                 kExitMessageSeconds);
+                 QStringLiteral("OK"), QString(), QString(), kTitle, kExitMessageSeconds);
 }
 
 void Reset()
 {
+    CloseStayingNotice();
     state() = State();
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/Reg.h"
 
+#include "foundation/KeptSettings.h"
 #include "foundation/Literals.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/TextUtils.h"
@@ -61,6 +62,8 @@ QString GetTextSetting(const QString& key)
 std::optional<QString> ReadTextSetting(const QString& key)
 {
     const SettingStore names = ProgramStore();
+    if (auto kept = KeptSettings::keptValue(names.AppName(), names.Section(), key))
+        return kept;
     const SettingsBackend::ReadResult read =
         SettingsBackend::readChecked(names.AppName(), names.Section(), key);
     if (!read.readable)

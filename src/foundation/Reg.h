@@ -3,7 +3,7 @@
 // The program's typed settings. Every accessor opens its own SettingStore on the program's
 // settings application and section (built-in scrambled names), does its one read or write
 // and drops the store. A missing or unreadable value gives the accessor's default; a failed
-// write is ignored; nothing is ever reported.
+// write is reported, and the value kept and read as written until a later write stores it.
 //
 // Stored forms: program flags "True"/"False", check-box states "0"/"1" (every Boolean read
 // takes both), whole numbers as decimal text, everything else as the text itself.

@@ -1,5 +1,6 @@
 #include "foundation/SettingStore.h"
 
+#include "foundation/KeptSettings.h"
 #include "platform/SettingsBackend.h"
 
 QString SettingStore::Setting()
@@ -30,7 +31,11 @@ QString SettingStore::readValue(const QString& key)
 {
     if (m_appName.isEmpty() || m_section.isEmpty() || key.isEmpty())
         return QString();
-    m_lastValue = SettingsBackend::read(m_appName, m_section, key).value_or(m_default);
+    // A value whose write failed reads as written until the file takes it.
+    std::optional<QString> value = KeptSettings::keptValue(m_appName, m_section, key);
+    if (!value)
+        value = SettingsBackend::read(m_appName, m_section, key);
+    m_lastValue = value.value_or(m_default);
     return m_lastValue;
 }
 
@@ -39,6 +44,6 @@ void SettingStore::writeValue(const QString& key, const QString& value)
     if (m_appName.isEmpty() || m_section.isEmpty() || key.isEmpty())
         return;
     m_lastValue = value;
-    // A failed write leaves the store as it was; nothing is reported.
-    SettingsBackend::write(m_appName, m_section, key, value);
+    // A failed write is reported, and the value kept until a later write stores it.
+    KeptSettings::write(m_appName, m_section, key, value);
 }

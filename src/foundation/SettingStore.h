@@ -18,7 +18,8 @@ public:
     // The value named key(); Default() when the store has none. Empty text, and nothing
     // read, while AppName, Section or key is empty.
     QString Setting();
-    // Stores the value named key(); nothing happens while a name is empty.
+    // Stores the value named key(); nothing happens while a name is empty. A value the store
+    // cannot take is reported and kept (foundation/KeptSettings.h): it reads as written.
     void setSetting(const QString& NewValue);
 
     QString Section() const { return m_section; }

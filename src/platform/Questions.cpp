@@ -53,6 +53,15 @@ std::optional<int> scriptedAnswer(const Asked& asked)
     return s.answers.takeFirst();
 }
 
+bool scriptedNotice(const Asked& notice)
+{
+    Script& s = script();
+    if (!s.installed)
+        return false;
+    s.asked.append(notice);
+    return true;
+}
+
 void installScript(const QList<int>& answers, int fallback)
 {
     Script& s = script();

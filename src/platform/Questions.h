@@ -53,7 +53,7 @@ int MsgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& ti
 // What a question looked like when it was asked (kept while a script is installed).
 struct Asked
 {
-    QString kind; // "MsgBox" or "CustomMsgBox"
+    QString kind; // "MsgBox", "CustomMsgBox" or "Notice"
     QString text;
     QString title;
     QStringList buttons;
@@ -61,6 +61,10 @@ struct Asked
 
 // Answers the question `asked` when a script is installed; nullopt lets the real box show.
 std::optional<int> scriptedAnswer(const Asked& asked);
+
+// A message that asks nothing (it needs no answer): recorded, and true, while a script is
+// installed; false lets the real message show.
+bool scriptedNotice(const Asked& notice);
 
 // Installs a script: the following questions are answered in order from `answers`; a
 // question beyond the end of the list is answered with `fallback`. Every question asked

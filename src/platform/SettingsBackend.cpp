@@ -200,38 +200,56 @@ ReadResult readChecked(const QString& appName, const QString& section, const QSt
     return {true, value.toString()};
 }
 
-bool write(const QString& appName, const QString& section, const QString& key, const QString& value)
+bool write(const QString& appName, const QList<Value>& values, QString* reason)
 {
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     const QString path = filePath(appName);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+        return fail(QStringLiteral("its folder cannot be made"));
     // Writers in other processes take turns (the lock QSettings itself takes), so each one
     // reads the file as the one before it left it and no value is lost between them.
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(kWriteLockWaitMs))
-        return false;
+        return fail(QStringLiteral("another program keeps it locked"));
     const std::optional<FileLines> lines = readableLines(path);
     if (!lines)
-        return false;
+        return fail(QStringLiteral("it cannot be read"));
     // QSettings writes its own file in a way that reports success when the disk is full, so
     // it only ever writes a private copy. The file itself is replaced whole, owner-only from
     // its first byte, once the copy is known to hold every value.
     const QTemporaryDir work;
     const QString copy = work.filePath(QStringLiteral("settings.ini"));
-    if (!work.isValid() || !AtomicFile::write(copy, lines->bytes, AtomicFile::Access::OwnerOnly))
-        return false;
+    AtomicFile::Failure failure;
+    if (!work.isValid())
+        return fail(QStringLiteral("no temporary folder can be made"));
+    if (!AtomicFile::write(copy, lines->bytes, AtomicFile::Access::OwnerOnly, &failure))
+        return fail(failure.text);
     QVariantMap expected;
     {
         QSettings settings(copy, QSettings::IniFormat);
-        settings.setValue(groupKey(section, key), value);
+        for (const Value& value : values)
+            settings.setValue(groupKey(value.section, value.key), value.value);
         expected = allValues(settings);
         settings.sync();
         if (!reachable(settings))
-            return false;
+            return fail(QStringLiteral("its copy cannot be written"));
     }
     const QByteArray written = fileBytes(copy);
-    return holdsValues(work.filePath(QStringLiteral("check.ini")), written, expected) &&
-           AtomicFile::write(path, written, AtomicFile::Access::OwnerOnly);
+    if (!holdsValues(work.filePath(QStringLiteral("check.ini")), written, expected))
+        return fail(QStringLiteral("its copy cannot be written"));
+    if (!AtomicFile::write(path, written, AtomicFile::Access::OwnerOnly, &failure))
+        return fail(failure.text);
+    return true;
+}
+
+bool write(const QString& appName, const QString& section, const QString& key, const QString& value,
+           QString* reason)
+{
+    return write(appName, {Value{section, key, value}}, reason);
 }
 
 } // namespace SettingsBackend

@@ -6,6 +6,7 @@
 // group). The file is readable by its owner only (mode 0600): it holds the masked password.
 
 #include <optional>
+#include <QList>
 #include <QString>
 
 namespace SettingsBackend {
@@ -26,8 +27,20 @@ struct ReadResult
 };
 ReadResult readChecked(const QString& appName, const QString& section, const QString& key);
 
+// One value to store.
+struct Value
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Stores the values together, in one replacement of the file: all of them or, when the file
+// cannot be written, none (false, with why in words in `reason` when given).
+bool write(const QString& appName, const QList<Value>& values, QString* reason = nullptr);
+
 // Stores the text; false when the file cannot be written.
-bool write(const QString& appName, const QString& section, const QString& key,
-           const QString& value);
+bool write(const QString& appName, const QString& section, const QString& key, const QString& value,
+           QString* reason = nullptr);
 
 } // namespace SettingsBackend

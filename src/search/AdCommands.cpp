@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace AdCommands {
 
@@ -195,7 +196,9 @@ bool SaveSavedAds(const FlexGrid& grid)
         for (int row = 1; row < grid.Rows(); ++row)
             lines.append(SavedAdsFile::EncodeLine(ResultRows::RowOfGrid(grid, row)));
     }
-    return DataFileReports::SaveLines(SavedAdsFilePath(), lines);
+    return DataFileReports::SaveLines(
+        SavedAdsFilePath(), lines,
+        [kept = QPointer<const FlexGrid>(&grid)] { return kept && SaveSavedAds(*kept); });
 }
 
 void ClearDownloadFolder()

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 
 namespace SavedSearches {
@@ -104,7 +105,9 @@ bool SaveSearchHistory(const FlexGrid& grid)
             search.SearchDate = QDateTime::currentDateTime();
         lines.append(SavedSearchFile::EncodeLine(search));
     }
-    return DataFileReports::SaveLines(FilePath(), lines);
+    return DataFileReports::SaveLines(FilePath(), lines, [kept = QPointer<const FlexGrid>(&grid)] {
+        return kept && SaveSearchHistory(*kept);
+    });
 }
 
 void RunSavedSearch(MainForm& f)

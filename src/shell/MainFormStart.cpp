@@ -233,6 +233,8 @@ void MainFormActivate(MainForm& form, MDIForm1& frame)
 void MainFormClose(MainForm& form)
 {
     g_state.Closed = true;
+    // From here on a failed save is named in the exit's box, after every save of the close.
+    DataFileReports::BeginExit();
     ignoringErrors([] { http::ReleaseHttpSocket(); });
     ignoringErrors([] { CloseServerSocket(); });
     ShowStatus(QStringLiteral("Exiting..."));
@@ -245,10 +247,12 @@ void MainFormClose(MainForm& form)
         if (g_neighbours.SaveSavedData)
             g_neighbours.SaveSavedData(form);
     }
-    // No status bar outlives the close: a file the session's changes did not reach is named.
-    DataFileReports::TellUnsavedFilesAtExit();
     Reg::SaveChatWindowShown(form.menuWindowChat->isChecked());
     Reg::SaveChatAccepted(transferServices().ChatEnabled());
+    // No status bar outlives the close: each file still unsaved (the custom categories, the
+    // settings, a file that failed earlier) is saved once more, and what the session's
+    // changes still did not reach is named.
+    DataFileReports::SaveAgainAndTellUnsavedAtExit();
     ignoringErrors([] {
         if (g_neighbours.ClearDownloadFolder)
             g_neighbours.ClearDownloadFolder();

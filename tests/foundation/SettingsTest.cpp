@@ -1,8 +1,11 @@
+#include "foundation/DataFileReports.h"
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/SettingStore.h"
+#include "foundation/ShowStatus.h"
 #include "foundation/TextUtils.h"
+#include "platform/Questions.h"
 #include "platform/SettingsBackend.h"
 #include "ScopedXdgHome.h"
 #include "support/FileSizeLimit.h"
@@ -444,3 +447,66 @@ TEST(Reg, SearchLocationRoundTrip)
 }
 
 } // namespace
+
+// A settings file on a full disk (here a file-size limit): the Settings dialog's new download
+// limit and the grid widths written at exit must not vanish in silence. The write is
+// reported, the value reads as written, and the next write, or the exit, stores it.
+TEST(KeptSettings, AFailedWriteIsReportedReadAsWrittenAndStoredLater)
+{
+    ScopedXdgHome home;
+    DataFileReports::Reset();
+    ClearStatusPanelTexts();
+    Questions::ScriptedAnswers answers({});
+    const QString file = SettingsBackend::filePath(key(Literals::SettingsAppName));
+    const QString section = key(Literals::SettingsSection);
+    store(Literals::SettingMaxDownloadMB, "2");
+    const QByteArray before = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    {
+        const FileSizeLimit full(0);
+        store(Literals::SettingMaxDownloadMB, "25");
+        Reg::SaveTextSetting("fg1", "900;1200");
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(DataFileReports::UnsavedFiles(), QStringList{file});
+    ASSERT_EQ(answers.asked().size(), 1); // one message for the file, the rest in the status bar
+    EXPECT_EQ(answers.asked()[0].kind, "Notice");
+    EXPECT_TRUE(answers.asked()[0].text.startsWith("Unable to save " + file + ": "))
+        << answers.asked()[0].text.toStdString();
+    EXPECT_TRUE(StatusPanelText(1).startsWith("Unable to save " + file));
+
+    // Read back before the next write (the Settings dialog opened again), the values are the
+    // new ones, through every reader.
+    EXPECT_EQ(Reg::GetMaxDownloadMB(), 25.0);
+    EXPECT_EQ(Reg::GetTextSetting("fg1"), "900;1200");
+    EXPECT_EQ(Reg::ReadTextSetting("fg1"), "900;1200");
+    SettingStore named = Reg::ProgramStore();
+    EXPECT_EQ(named.NamedSetting(key(Literals::SettingMaxDownloadMB)), "25");
+
+    // The next write, of any value, stores the kept ones with it.
+    Reg::SaveChatAccepted(false);
+    EXPECT_TRUE(DataFileReports::UnsavedFiles().isEmpty());
+    EXPECT_EQ(SettingsBackend::read(key(Literals::SettingsAppName), section,
+                                    key(Literals::SettingMaxDownloadMB)),
+              "25");
+    EXPECT_EQ(SettingsBackend::read(key(Literals::SettingsAppName), section, "fg1"), "900;1200");
+    EXPECT_FALSE(Reg::GetChatAccepted());
+
+    // A value kept until the exit is stored there, through the settings' own save.
+    {
+        const FileSizeLimit full(0);
+        Reg::SaveTextSetting("fg2", "70;80");
+    }
+    DataFileReports::BeginExit();
+    DataFileReports::SaveAgainAndTellUnsavedAtExit();
+    EXPECT_EQ(SettingsBackend::read(key(Literals::SettingsAppName), section, "fg2"), "70;80");
+    EXPECT_EQ(answers.asked().size(), 1);
+    DataFileReports::Reset();
+}

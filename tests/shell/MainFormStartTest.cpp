@@ -1,5 +1,6 @@
 #include "shell/MainFormStart.h"
 
+#include "ads/CustomCategories.h"
 #include "ads/OwnAdsInstall.h"
 #include "foundation/Credentials.h"
 #include "foundation/DataFileReports.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/TransferServices.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
+#include "platform/SettingsBackend.h"
 #include "search/AdCommands.h"
 #include "server/OnlineMode.h"
 #include "server/RequestQueue.h"
@@ -30,11 +32,13 @@
 #include "shell/ShellGlobals.h"
 #include "support/FakeMarketServer.h"
 #include "support/FakeWebServer.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TestFiles.h"
 #include "support/WebServerAddress.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -358,6 +362,66 @@ TEST_F(MainFormStartTest, DataFileTroubleIsShownAfterTheStartsTextsAndNamedAtExi
     ASSERT_FALSE(answers.asked().isEmpty());
     EXPECT_TRUE(answers.asked().last().text.contains(listings))
         << answers.asked().last().text.toStdString();
+}
+
+// Files whose save failed in the session (the custom categories, the settings) are saved
+// once more at exit, with what the session holds; a file that still fails is named.
+struct UnsavedAtExit : MainFormStartTest
+{
+    QString categories;
+    QString settings;
+
+    // A started program whose custom categories (a folder in the file's place) and settings
+    // (a full disk) could not be saved; the questions asked at its exit.
+    QList<Questions::Asked> exitWithUnsavedFiles(bool roomAgain)
+    {
+        WebServerAddress::use(web.port());
+        Reg::SaveCredentials("buyer", "secret12", "b@example.org");
+        Questions::ScriptedAnswers answers({}, Questions::Ok);
+        start();
+        if (!QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000))
+            return {};
+        categories = ProgramFolder::file(TextUtils::PlainText(Literals::CustomCategoriesFile));
+        settings = SettingsBackend::filePath(TextUtils::PlainText(Literals::SettingsAppName));
+        QFile::remove(categories);
+        QDir().mkdir(categories);
+        AddCustomCategoryPath(1, QStringLiteral("*Mine"));
+        {
+            const FileSizeLimit full(0);
+            Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingMaxDownloadMB), "25");
+        }
+        EXPECT_EQ(DataFileReports::UnsavedFiles(), (QStringList{categories, settings}));
+        if (roomAgain)
+            QDir().rmdir(categories);
+        const qsizetype askedBefore = answers.asked().size();
+        {
+            std::optional<FileSizeLimit> full;
+            if (!roomAgain)
+                full.emplace(0); // every save of the close fails as well
+            mainWindowStart().CloseAndUnload();
+        }
+        return answers.asked().mid(askedBefore);
+    }
+};
+
+TEST_F(UnsavedAtExit, FilesThatCanBeWrittenAgainAreSavedAndNotNamed)
+{
+    const QList<Questions::Asked> atExit = exitWithUnsavedFiles(true);
+    EXPECT_TRUE(atExit.isEmpty()) << atExit.value(0).text.toStdString();
+    EXPECT_TRUE(TestFiles::read(categories).contains("\"*Mine\""));
+    EXPECT_EQ(SettingsBackend::read(TextUtils::PlainText(Literals::SettingsAppName),
+                                    TextUtils::PlainText(Literals::SettingsSection),
+                                    TextUtils::PlainText(Literals::SettingMaxDownloadMB)),
+              "25");
+}
+
+TEST_F(UnsavedAtExit, FilesThatStillFailAreNamedInOneBox)
+{
+    const QList<Questions::Asked> atExit = exitWithUnsavedFiles(false);
+    ASSERT_EQ(atExit.size(), 1);
+    EXPECT_EQ(atExit[0].kind, "CustomMsgBox");
+    for (const QString& file : {categories, settings})
+        EXPECT_TRUE(atExit[0].text.contains(file)) << file.toStdString();
 }
 
 TEST_F(MainFormStartTest, TheFirstActivationSwitchesTheHintsOnAndTheHintsCommandToggles)
