@@ -70,16 +70,34 @@ std::optional<bool> boolItem(const Field& field)
     return field.toBool();
 }
 
+// Lines of "listings.dat" that did not read and that "listings.bad" could not take either:
+// every save carries them on in "listings.dat" until "listings.bad" takes them, so no save
+// writes over the only copy of a line.
+QList<QByteArray> g_notKeptAside;
+
+const QString kKeptAsideReport =
+    QStringLiteral("Some listings could not be read; their lines are kept in listings.bad.");
+
 // Appends the lines to "listings.bad" unless it holds them already, so a reload before the
-// next save does not repeat them and nothing kept there earlier is lost.
-void keepAside(const QList<QByteArray>& lines)
+// next save does not repeat them and nothing kept there earlier is lost. False, with the
+// reason, when "listings.bad" could not be read or written; it is then left as it was.
+bool keepAside(const QList<QByteArray>& lines, QString* reason)
 {
     if (lines.isEmpty())
-        return;
+        return true;
     QFile old(keptAsideFile());
     QByteArray kept;
-    if (old.open(QIODevice::ReadOnly))
+    if (old.exists()) {
+        if (!old.open(QIODevice::ReadOnly)) {
+            *reason = QStringLiteral("it cannot be read");
+            return false;
+        }
         kept = old.readAll();
+        if (old.error() != QFileDevice::NoError) {
+            *reason = QStringLiteral("it cannot be read");
+            return false;
+        }
+    }
     old.close();
     QSet<QByteArray> present;
     for (QByteArray line : kept.split('\n')) {
@@ -95,10 +113,30 @@ void keepAside(const QList<QByteArray>& lines)
         added += line + "\r\n";
     }
     if (added.isEmpty())
-        return;
+        return true;
     if (!kept.isEmpty() && !kept.endsWith('\n'))
         kept += "\r\n";
-    AtomicFile::write(keptAsideFile(), kept + added);
+    AtomicFile::Failure failure;
+    if (AtomicFile::write(keptAsideFile(), kept + added, AtomicFile::Access::Shared, &failure))
+        return true;
+    *reason = failure.text;
+    return false;
+}
+
+// Keeps the lines that did not read in "listings.bad", or else in "listings.dat" itself, and
+// says which.
+void keepUnreadLines(const QList<QByteArray>& lines)
+{
+    QString reason;
+    if (keepAside(lines, &reason)) {
+        DataFileReports::ReportDamage(kKeptAsideReport);
+        return;
+    }
+    g_notKeptAside = lines;
+    DataFileReports::ReportDamage(
+        QStringLiteral("Some listings could not be read, and listings.bad cannot be written (%1): "
+                       "their lines stay in listings.dat.")
+            .arg(reason));
 }
 
 // The names in the ads folder (folders and files, no links). Names beginning with "." are
@@ -166,6 +204,7 @@ const ListingsLoadReport& LastListingsLoad()
 void ResetOwnListingsStore()
 {
     g_listings.clear();
+    g_notKeptAside.clear();
     g_lastLoad = ListingsLoadReport();
 }
 
@@ -237,6 +276,7 @@ void LoadOwnListings()
 
     g_listings.clear();
     g_lastLoad = ListingsLoadReport();
+    g_notKeptAside.clear();
     const QStringList entries = adsFolderEntries(root);
     const EntryIndex index(entries);
     QSet<QString> claimed;
@@ -289,11 +329,8 @@ void LoadOwnListings()
                 *text = texts.shared(*text);
             g_listings.append(*listing);
         });
-        if (!aside.isEmpty()) {
-            keepAside(aside);
-            DataFileReports::ReportDamage(QStringLiteral(
-                "Some listings could not be read; their lines are kept in listings.bad."));
-        }
+        if (!aside.isEmpty())
+            keepUnreadLines(aside);
     }
 
     // A folder whose name differs from a record's title in letter case only is that ad's
@@ -327,6 +364,16 @@ bool SaveListings()
     lines.reserve(g_listings.size());
     for (const OwnListing& listing : g_listings)
         lines << ListingLine(listing);
+    if (!g_notKeptAside.isEmpty()) {
+        QString reason;
+        if (keepAside(g_notKeptAside, &reason)) {
+            g_notKeptAside.clear();
+            DataFileReports::ReportDamage(kKeptAsideReport);
+        } else {
+            for (const QByteArray& line : g_notKeptAside)
+                lines << line + "\r\n";
+        }
+    }
     return DataFileReports::SaveLines(listingsFile(), lines, SaveListings);
 }
 

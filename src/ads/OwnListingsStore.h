@@ -25,7 +25,8 @@ QList<OwnListing>& OwnListings();
 // ad folder exists, takes in ad folders that have no record (inactive, empty fields, zero
 // date); a folder named like a record's title but for letter case is not taken in. Reads lines
 // of 14 items and of the previous version's 13 (no unit). A line that does not read, or whose
-// title cannot name a folder, is left out and kept in "listings.bad"; the lines after it are
+// title cannot name a folder, is left out and kept in "listings.bad" (while that file cannot
+// be written, each save keeps such lines in "listings.dat" itself); the lines after it are
 // read all the same. A file past the data files' limits (32 MiB, 32,767 lines) is kept aside
 // whole as "listings.dat.bad" and its head is read; the table never holds more than 32,767
 // listings (further folders are not adopted).

@@ -228,6 +228,41 @@ TEST_F(OwnListingsStore, StatusTextsSayWhatTheLoadMet)
               "Some listings could not be read; their lines are kept in listings.bad.");
 }
 
+// listings.bad cannot be written (here a folder in its place): the report says where the
+// lines are, and no save writes over them until listings.bad takes them.
+TEST_F(OwnListingsStore, LinesThatCannotBeKeptAsideStayInTheFileThroughEverySave)
+{
+    makeAdFolders({"Bike"});
+    const QByteArray unread = "\"Cut off";
+    TestFiles::write(dataFile("listings.dat"), ListingLine(bike()) + unread + "\r\n");
+    ASSERT_TRUE(QDir().mkdir(dataFile("listings.bad")));
+
+    for (int reload = 0; reload < 2; ++reload) {
+        LoadOwnListings();
+        EXPECT_EQ(titles(), QStringList{"Bike"});
+        EXPECT_TRUE(StatusPanelText(1).startsWith(
+            "Some listings could not be read, and listings.bad cannot be written ("))
+            << StatusPanelText(1).toStdString();
+        EXPECT_TRUE(StatusPanelText(1).endsWith("): their lines stay in listings.dat."));
+        OwnListings()[0].Description = QStringLiteral("Edited %1").arg(reload);
+        ASSERT_TRUE(SaveListings());
+        const QByteArray saved = TestFiles::read(dataFile("listings.dat"));
+        EXPECT_TRUE(saved.contains("Edited"));
+        EXPECT_TRUE(saved.endsWith("\r\n" + unread + "\r\n")) << saved.toStdString();
+    }
+
+    // Once listings.bad can be written, the next save moves the lines there.
+    ASSERT_TRUE(QDir().rmdir(dataFile("listings.bad")));
+    ASSERT_TRUE(SaveListings());
+    EXPECT_EQ(StatusPanelText(1),
+              "Some listings could not be read; their lines are kept in listings.bad.");
+    EXPECT_EQ(TestFiles::read(dataFile("listings.bad")), unread + "\r\n");
+    EXPECT_FALSE(TestFiles::read(dataFile("listings.dat")).contains(unread));
+    LoadOwnListings();
+    EXPECT_TRUE(LastListingsLoad().keptAsideLines.isEmpty());
+    EXPECT_EQ(OwnListings()[0].Description, "Edited 1");
+}
+
 TEST_F(OwnListingsStore, HostileFileAndFolderNamesNeverBecomePaths)
 {
     makeAdFolders({"Real", QString::fromUtf8("\u0141\u00f3d\u017a")});
