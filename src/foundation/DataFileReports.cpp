@@ -172,12 +172,14 @@ void SaveAgainAndTellUnsavedAtExit()
     QStringList shown;
     for (const QString& file : files)
         shown << QDir::toNativeSeparators(file);
-    // It counts down, so an exit at the end of the session is never held up for good.
+    // It counts down, so an exit at the end of the session is never held up for good, and it
+    // stays above the windows kept on top (the chat window) that outlive the main window.
     CustomMsgBox(nullptr,
                  QStringLiteral("Bazvin could not save your data. These files do not hold the "
                                 "changes of this session:\r\n\r\n") +
                      shown.join(QStringLiteral("\r\n")),
-                 QStringLiteral("OK"), QString(), QString(), kTitle, kExitMessageSeconds);
+                 QStringLiteral("OK"), QString(), QString(), kTitle, kExitMessageSeconds, QString(),
+                 QString(), 0, true);
 }
 
 void Reset()

@@ -62,6 +62,9 @@ void ShowStayingNotice(const QString& message, const QString& title)
     if (Questions::scriptedNotice(
             {QStringLiteral("Notice"), message, title, {QStringLiteral("OK")}}))
         return;
+    // A program without windows (a command-line tool that writes settings) has its log only.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
     if (g_notice && g_notice->isVisible())
         addTo(*g_notice, message, title);
     else

@@ -6,7 +6,7 @@
 // message is added below the ones it shows.
 //
 // Offered to the question layer first (platform/Questions.h): with a script installed it is
-// recorded there instead of shown.
+// recorded there instead of shown. A program without widgets shows nothing.
 
 #include <QString>
 

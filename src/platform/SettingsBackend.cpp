@@ -213,8 +213,13 @@ bool write(const QString& appName, const QList<Value>& values, QString* reason)
     // Writers in other processes take turns (the lock QSettings itself takes), so each one
     // reads the file as the one before it left it and no value is lost between them.
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kWriteLockWaitMs))
-        return fail(QStringLiteral("another program keeps it locked"));
+    if (!lock.tryLock(kWriteLockWaitMs)) {
+        // Only a lock held elsewhere is waited for; a lock file that cannot be made (a full
+        // disk, a folder that takes no file) fails at once.
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("another program keeps it locked")
+                        : QStringLiteral("its lock file cannot be written"));
+    }
     const std::optional<FileLines> lines = readableLines(path);
     if (!lines)
         return fail(QStringLiteral("it cannot be read"));
