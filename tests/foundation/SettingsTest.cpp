@@ -478,8 +478,10 @@ TEST(KeptSettings, AFailedWriteIsReportedReadAsWrittenAndStoredLater)
     EXPECT_EQ(DataFileReports::UnsavedFiles(), QStringList{file});
     ASSERT_EQ(answers.asked().size(), 1); // one message for the file, the rest in the status bar
     EXPECT_EQ(answers.asked()[0].kind, "Notice");
-    EXPECT_TRUE(answers.asked()[0].text.startsWith("Unable to save " + file + ": "))
-        << answers.asked()[0].text.toStdString();
+    // No file can be made: not even the lock that writers take turns on.
+    EXPECT_EQ(answers.asked()[0].text, "Unable to save " + file +
+                                           ": its lock file cannot be written. Your changes are "
+                                           "kept until the next save.");
     EXPECT_TRUE(StatusPanelText(1).startsWith("Unable to save " + file));
 
     // Read back before the next write (the Settings dialog opened again), the values are the
