@@ -5,6 +5,7 @@
 #include "ads/SellCommands.h"
 #include "ads/SellGrids.h"
 #include "ads/TemplateMerge.h"
+#include "foundation/EntryPicks.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/FlexGrid.h"
@@ -160,12 +161,12 @@ void SellTab::connectEditor()
     f.txtAdPrice->setAlignment(Qt::AlignRight);
     ValidateOnLeave(f.txtAdPrice, [this] { return checkPriceBox(); });
     // The window fills the level below a chosen category; the next list opens on its own
-    // once the window is up.
-    connect(f.cboAdCategory1, &QComboBox::activated, this, [this] {
+    // once the window is up, when a category is picked rather than stepped through.
+    OnEntryPicked(f.cboAdCategory1, [this] {
         if (mainFormReady())
             DropDownCombo(m_form.cboAdCategory2);
     });
-    connect(f.cboAdCategory2, &QComboBox::activated, this, [this] {
+    OnEntryPicked(f.cboAdCategory2, [this] {
         if (mainFormReady())
             DropDownCombo(m_form.cboAdCategory3);
     });
