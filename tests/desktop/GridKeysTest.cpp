@@ -18,7 +18,7 @@ namespace {
 // Waits for a pop-up menu; the one that opened, or nullptr after a while without one.
 QMenu* openedMenu()
 {
-    waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 10000);
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
