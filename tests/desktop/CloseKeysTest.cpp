@@ -10,6 +10,7 @@
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WelcomeWindow.h"
+#include "OwnerOnDesktop.h"
 #include "platform/Questions.h"
 #include "server/ServerGlobals.h"
 #include "server/ServerNeighbours.h"
@@ -28,20 +29,6 @@ QString stored(const char* scrambledKey)
 {
     return Reg::GetTextSetting(TextUtils::PlainText(scrambledKey));
 }
-
-// A main window of the test's own, in front, that owns what the test opens.
-class Owner : public QWidget
-{
-public:
-    Owner()
-    {
-        setWindowTitle(QStringLiteral("Bazvin"));
-        resize(640, 480);
-        show();
-        EXPECT_TRUE(waitUntil([this] { return isReadyForInput(this); }))
-            << describe(winId()).toStdString();
-    }
-};
 
 class SettingsCloseTest : public ::testing::Test
 {
