@@ -1,0 +1,96 @@
+// Two logins of one user on one desktop machine: a client of a second D-Bus session on the
+// program folder of a running client tells the user who has the folder and ends, without
+// touching the folder.
+
+#include "DesktopProbe.h"
+#include "platform/FolderLock.h"
+#include "ProgramOnDesktop.h"
+
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+using namespace DesktopProbe;
+
+namespace {
+
+// The parent of process `pid`, from /proc; 0 when it cannot be read.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks, so count from its ")".
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 1 ? rest[1].toLongLong() : 0;
+}
+
+// Every entry below `folder` with its size and last change, one line each.
+QStringList snapshot(const QString& folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        lines << QStringLiteral("%1 %2 %3")
+                     .arg(info.filePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    lines.sort();
+    return lines;
+}
+
+class SharedFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(available()) << "not on the test desktop";
+        ASSERT_TRUE(program.ready());
+    }
+
+    ProgramOnDesktop program;
+};
+
+TEST_F(SharedFolder, AClientOfAnotherSessionTellsWhoHasTheFolderAndEndsTouchingNothing)
+{
+    QProcess& first = program.start();
+    ASSERT_TRUE(
+        waitUntil([&] { return program.frameWindow() != 0 && program.asked("/banners/"); }, 60000));
+    const QStringList before = snapshot(program.home());
+
+    // A search link, which a start in the same session would leave in the folder.
+    QProcess& second = program.startInOwnSession({"bazvin:Search?user=intruder"});
+    WId box = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (WId window : clientWindows())
+                if (parentOf(pid(window)) == second.processId() && title(window) == "Bazvin")
+                    box = window;
+            return box != 0 && isShownInFront(box);
+        },
+        60000))
+        << "no message of the second client in front";
+    saveScreen("shared-folder-in-use");
+    const qint64 secondPid = pid(box);
+
+    ASSERT_TRUE(pressKeys("Return"));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(ProgramFolderLock::inUseMessage(
+        program.home(), FolderLock::Holder{QSysInfo::machineHostName(), first.processId()})))
+        << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(secondPid)));
+
+    EXPECT_EQ(snapshot(program.home()), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace
