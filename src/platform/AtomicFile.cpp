@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +23,18 @@ bool failed(QFileDevice::FileError code, int error, Failure* failure)
     return false;
 }
 
+const char kTemporaryPrefix[] = ".bazvin-";
+const char kTemporarySuffix[] = ".tmp";
+constexpr qsizetype kMostTemporaryDigits = 13; // 2^64 in base 36
+
 // Opens a new file of a free name beside `target`; -1 when none could be made.
 int createTemporary(const QByteArray& target, mode_t mode, QByteArray* name)
 {
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = folder + "/.bazvin-" +
-                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+        *name = folder + '/' + kTemporaryPrefix +
+                QByteArray::number(QRandomGenerator::global()->generate64(), 36) + kTemporarySuffix;
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -88,6 +94,38 @@ bool write(const QString& path, const QByteArray& bytes, Access access, Failure*
         return failed(QFileDevice::RenameError, error, failure);
     }
     return true;
+}
+
+bool isTemporaryName(const QString& name)
+{
+    const qsizetype prefix = qsizetype(std::strlen(kTemporaryPrefix));
+    const qsizetype suffix = qsizetype(std::strlen(kTemporarySuffix));
+    const qsizetype digits = name.size() - prefix - suffix;
+    if (digits < 1 || digits > kMostTemporaryDigits ||
+        !name.startsWith(QLatin1String(kTemporaryPrefix)) ||
+        !name.endsWith(QLatin1String(kTemporarySuffix)))
+        return false;
+    for (QChar c : QStringView(name).mid(prefix, digits))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
+QStringList removeLeftovers(const QString& folder, bool subfolders)
+{
+    QStringList removed;
+    // Dot names are hidden; links are neither followed nor removed (write() makes none).
+    QDirIterator it(folder, {QLatin1String(kTemporaryPrefix) + QLatin1Char('*')},
+                    QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (!isTemporaryName(info.fileName()) || info.isSymLink() || !info.isFile())
+            continue;
+        if (QFile::remove(info.filePath()))
+            removed << info.filePath();
+    }
+    return removed;
 }
 
 } // namespace AtomicFile

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 namespace AtomicFile {
 
@@ -33,5 +34,15 @@ struct Failure
 // reason in `failure` when given.
 bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared,
            Failure* failure = nullptr);
+
+// Whether `name` is a temporary file's name as write() makes them: ".bazvin-", one to
+// thirteen base-36 digits (0-9, a-z), ".tmp".
+bool isTemporaryName(const QString& name);
+
+// A write that never ended (its process was killed or crashed) leaves its temporary file
+// behind. Removes those in `folder` (and, with `subfolders`, in the folders below it, never
+// through a symbolic link): regular files of that exact naming only. Only for a folder no
+// write of another process may be using at the same time. The paths removed.
+QStringList removeLeftovers(const QString& folder, bool subfolders = false);
 
 } // namespace AtomicFile

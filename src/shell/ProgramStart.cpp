@@ -1,5 +1,6 @@
 #include "shell/ProgramStart.h"
 
+#include "foundation/LeftoverTemporaries.h"
 #include "foundation/ShowInFront.h"
 #include "foundation/ShowStatus.h"
 #include "platform/FolderLock.h"
@@ -40,7 +41,7 @@ void showLoadError(const QString& description)
 
 Q_LOGGING_CATEGORY(lcStart, "bazvin.start")
 
-// Locks the program folder for this run. False when
+// Locks the program folder for this run and clears what killed saves left in it. False when
 // another client holds it: the user is told who, and this start ends.
 bool takeProgramFolder()
 {
@@ -54,6 +55,8 @@ bool takeProgramFolder()
         return false;
     }
     // A folder that cannot be locked at all (no locks on its file system) is used as before.
+    if (outcome == FolderLock::Outcome::Locked)
+        RemoveLeftoverTemporaries();
     return true;
 }
 

@@ -123,3 +123,44 @@ TEST(AtomicFile, AReplacedFileKeepsItsMode)
     EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
 }
+
+// What a killed write leaves is removed by its exact naming; the user's files that merely
+// look alike, links and folders stay, and below the folder only where asked.
+TEST(AtomicFile, LeftoversOfKilledWritesAreRemovedByTheirExactName)
+{
+    QTemporaryDir dir;
+    const QStringList leftovers = {".bazvin-0.tmp", ".bazvin-3w5e11264sgsf.tmp",
+                                   "sub/.bazvin-k2a9.tmp"};
+    const QStringList kept = {".bazvin-3w5e11264sgsfx.tmp", // one digit more than 64 bits
+                              ".bazvin-.tmp",
+                              ".bazvin-ABC.tmp",
+                              ".bazvin-abc.tmp.bak",
+                              ".bazvin-a_b.tmp",
+                              "bazvin-abc.tmp",
+                              ".bazvin-abc.txt",
+                              "notes.tmp",
+                              "listings.dat"};
+    for (const QString& name : leftovers + kept) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath("linked")));
+    QFile outside(elsewhere.filePath(".bazvin-abc.tmp"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(dir.filePath("listings.dat"), dir.filePath(".bazvin-lnk.tmp")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".bazvin-dir.tmp"));
+
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub/.bazvin-k2a9.tmp")));
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path(), true),
+              QStringList{dir.filePath("sub/.bazvin-k2a9.tmp")});
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept + QStringList{".bazvin-lnk.tmp", ".bazvin-dir.tmp"})
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).exists() ||
+                    QFileInfo(dir.filePath(name)).isSymLink())
+            << name.toStdString();
+    EXPECT_TRUE(outside.exists()); // no link is followed
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,4 +90,98 @@ TEST(Program, LogsInTakesAHandedOverSearchAndGoesOfflineOnSigterm)
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(home.filePath("temp.txt")));
     EXPECT_TRUE(QFile::exists(home.filePath("listings.dat")));
+}
+
+// Two logins of one user: clients in two D-Bus sessions on one program folder. A client that
+// was killed leaves its lock file and what its saves had under way; the next client, from
+// another session, takes the folder over and clears only its own leftovers away.
+TEST(Program, TakesOverTheFolderOfAKilledClientOfAnotherSession)
+{
+    PrivateBus firstSession;
+    PrivateBus secondSession;
+    ASSERT_FALSE(firstSession.address().isEmpty());
+    ASSERT_FALSE(secondSession.address().isEmpty());
+    ScopedSettingsFolder settings;
+    QTemporaryDir home;
+    QTemporaryDir data;
+    FakeMarketServer market;
+    FakeWebServer web;
+    ASSERT_TRUE(market.start());
+    ASSERT_TRUE(web.start());
+    web.serveMarketplace("127.0.0.1", market.port());
+    market.addUser("buyer", "secret12");
+    Reg::SaveCredentials("buyer", "secret12", "b@example.org");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BAZVIN_HOME", home.path());
+    env.insert("XDG_DATA_HOME", data.path());
+    env.insert("XDG_CONFIG_HOME", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert("BAZVIN_WEB_HOST", "127.0.0.1");
+    env.insert("BAZVIN_WEB_PORT", QString::number(web.port()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString lockFile = home.filePath(".bazvin.lock");
+    auto start = [&](QProcess& process, const PrivateBus& session) {
+        QProcessEnvironment own = env;
+        own.insert("DBUS_SESSION_BUS_ADDRESS", session.address());
+        process.setProcessEnvironment(own);
+        process.start(QStringLiteral(BAZVIN_PROGRAM), {});
+        return process.waitForStarted(30000);
+    };
+    auto lockNames = [&](const QProcess& process) {
+        QFile file(lockFile);
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().endsWith('\n' + QByteArray::number(process.processId()) + '\n');
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, firstSession));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockNames(first); }, 60000));
+    first.kill();
+    first.waitForFinished();
+
+    const QString settingsFolder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Bazvin";
+    const QStringList leftovers = {home.filePath(".bazvin-1x2y3z.tmp"),
+                                   home.filePath("common/.bazvin-9q.tmp"),
+                                   settingsFolder + "/.bazvin-k7.tmp"};
+    const QStringList usersOwn = {home.filePath(".bazvin-notes.txt"),
+                                  home.filePath("download/seller/.bazvin-1x2y3z.tmp")};
+    for (const QString& path : leftovers + usersOwn) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+
+    auto bannerRequests = [&web] {
+        int count = 0;
+        for (const QByteArray& request : web.requests())
+            count += request.contains("/banners/") ? 1 : 0;
+        return count;
+    };
+    const int bannersBefore = bannerRequests();
+    QProcess second;
+    ASSERT_TRUE(start(second, secondSession));
+    struct Stop
+    {
+        QProcess& process;
+        ~Stop()
+        {
+            if (process.state() != QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished();
+            }
+        }
+    } stop{second};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockNames(second); }, 60000));
+    for (const QString& path : leftovers)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 10000))
+            << path.toStdString();
+    for (const QString& path : usersOwn)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // Its start runs to its end (where it asks for the banners) and it ends as usual.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bannerRequests() > bannersBefore; }, 60000));
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
 }
