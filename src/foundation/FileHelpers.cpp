@@ -1,5 +1,6 @@
 #include "foundation/FileHelpers.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/GuardedPath.h"
 #include "platform/IniFile.h"
 #include "platform/Questions.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -267,7 +269,18 @@ int WriteIniValue(const QByteArray& section, const QByteArray& key, const QByteA
 
 QByteArray ReadIniValue(const QByteArray& section, const QByteArray& key, const QString& file)
 {
-    return IniFile::readValue(file, section, key).value_or(QByteArray()).left(255);
+    bool cut = false;
+    const std::optional<QByteArray> value = IniFile::readValue(file, section, key, &cut);
+    // Said once a run: the hint file is read at every hint.
+    static QSet<QString> reported;
+    if (cut && !reported.contains(file)) {
+        reported.insert(file);
+        DataFileReports::ReportDamage(
+            QFileInfo(file).fileName() +
+            QStringLiteral(" is larger than the program reads; only its first part was read, "
+                           "and the file is left as it is."));
+    }
+    return value.value_or(QByteArray()).left(255);
 }
 
 } // namespace FileHelpers

@@ -91,7 +91,8 @@ int WriteIniValue(const QByteArray& section, const QByteArray& key, const QByteA
                   const QString& file);
 
 // The value of the key, trimmed and at most 255 characters; empty text when the file,
-// section or key is missing.
+// section or key is missing. Of a file past IniFile::kLimits only the head is read (and none
+// is written); that is reported once a run.
 QByteArray ReadIniValue(const QByteArray& section, const QByteArray& key, const QString& file);
 
 } // namespace FileHelpers

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -61,9 +62,10 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-} // namespace
-
-bool write(const QString& path, const QByteArray& bytes, Access access, Failure* failure)
+// Fills a temporary file beside `path` through `fill` and, once every byte is written,
+// puts it in the file's place.
+bool replaceWith(const QString& path, Access access, Failure* failure,
+                 const std::function<bool(int fd)>& fill)
 {
     if (ProgramFolder::namesInside(path) && !ProgramFolder::resolvesInside(path))
         return failed(QFileDevice::PermissionsError, EXDEV, failure);
@@ -80,7 +82,7 @@ bool write(const QString& path, const QByteArray& bytes, Access access, Failure*
     // A replaced file keeps its mode; a new one gets the usual mode (0666 less the umask).
     const bool written =
         (access == Access::OwnerOnly || !replacesFile || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-        writeAll(fd, bytes) && (::fsync(fd) == 0 || errno == EINVAL);
+        fill(fd) && (::fsync(fd) == 0 || errno == EINVAL);
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -94,6 +96,37 @@ bool write(const QString& path, const QByteArray& bytes, Access access, Failure*
         return failed(QFileDevice::RenameError, error, failure);
     }
     return true;
+}
+
+} // namespace
+
+bool write(const QString& path, const QByteArray& bytes, Access access, Failure* failure)
+{
+    return replaceWith(path, access, failure, [&bytes](int fd) { return writeAll(fd, bytes); });
+}
+
+bool copy(const QString& from, const QString& path, Access access, Failure* failure)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (failure)
+            *failure = {QFileDevice::OpenError, source.errorString()};
+        return false;
+    }
+    return replaceWith(path, access, failure, [&source](int fd) {
+        constexpr qint64 kPieceBytes = 1024 * 1024;
+        for (;;) {
+            const QByteArray piece = source.read(kPieceBytes);
+            if (piece.isEmpty()) {
+                if (source.atEnd())
+                    return true;
+                errno = EIO;
+                return false;
+            }
+            if (!writeAll(fd, piece))
+                return false;
+        }
+    });
 }
 
 bool isTemporaryName(const QString& name)

@@ -35,6 +35,11 @@ struct Failure
 bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared,
            Failure* failure = nullptr);
 
+// Copies the file `from` into `path` as write() writes, a piece at a time: the old file at
+// `path` stays until the copy is whole.
+bool copy(const QString& from, const QString& path, Access access = Access::Shared,
+          Failure* failure = nullptr);
+
 // Whether `name` is a temporary file's name as write() makes them: ".bazvin-", one to
 // thirteen base-36 digits (0-9, a-z), ".tmp".
 bool isTemporaryName(const QString& name);
