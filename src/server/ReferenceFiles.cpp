@@ -147,8 +147,18 @@ bool LoadReferenceData()
     const QString regions = WebLiterals::regionsFile();
     const QString countries = WebLiterals::countriesFile();
 
-    if (serverGlobals().ReferenceUpdateNeeded && DownloadReferenceFile(categories) &&
-        DownloadReferenceFile(regions) && DownloadReferenceFile(countries))
+    // Out of date, all three are fetched; a file missing from the program folder (a folder
+    // removed while the settings stayed) is fetched the same way instead of asked about. The
+    // fetches stop at the first that fails.
+    QStringList wanted;
+    for (const QString& name : {categories, regions, countries})
+        if (serverGlobals().ReferenceUpdateNeeded || !QFile::exists(ProgramFolder::file(name)))
+            wanted << name;
+    bool fetched = true;
+    for (const QString& name : std::as_const(wanted))
+        if (!(fetched = DownloadReferenceFile(name)))
+            break;
+    if (fetched && wanted.size() == 3)
         Reg::SaveReferenceDate(ReferenceDateText(QDate::currentDate()));
 
     const std::pair<const QString&, bool (*)()> loaders[] = {

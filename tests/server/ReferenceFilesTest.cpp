@@ -96,17 +96,34 @@ TEST_F(ReferenceFiles, FirstRunFetchesAllThreeAndStoresTheDate)
     EXPECT_EQ(customLoads, 1);
 }
 
-TEST_F(ReferenceFiles, MissingFileWithoutBackupIsFetchedOnRetry)
+// A program folder removed while the settings stayed, or one file of it gone: what is
+// missing is fetched as a changed file would be, without a question; the date is stored only
+// when all three were fetched.
+TEST_F(ReferenceFiles, MissingFilesAreFetchedWithoutAQuestion)
 {
-    installAllFiles();
-    QFile::remove(local(countries));
     Reg::SaveReferenceDate("01-JAN-2024");
-    Questions::ScriptedAnswers answers({Questions::Retry});
-    EXPECT_TRUE(LoadReferenceData());
-    ASSERT_EQ(answers.asked().size(), 1);
-    EXPECT_EQ(answers.asked()[0].text, "Cannot use existing reference file for this session. ");
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadReferenceData());
+        EXPECT_TRUE(answers.asked().isEmpty());
+    }
+    EXPECT_EQ(fetchesOf(categories), 1);
+    EXPECT_EQ(fetchesOf(regions), 1);
     EXPECT_EQ(fetchesOf(countries), 1);
-    EXPECT_EQ(fetchesOf(categories), 0);
+    EXPECT_EQ(referenceTables().ServerCategories.size(), 4);
+    EXPECT_EQ(referenceTables().Regions.size(), 3);
+    EXPECT_EQ(referenceTables().Countries.size(), 3);
+    EXPECT_EQ(Reg::GetReferenceDate(), ReferenceDateText(QDate::currentDate()));
+
+    Reg::SaveReferenceDate("01-JAN-2024");
+    QFile::remove(local(countries));
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadReferenceData());
+        EXPECT_TRUE(answers.asked().isEmpty());
+    }
+    EXPECT_EQ(fetchesOf(countries), 2);
+    EXPECT_EQ(fetchesOf(categories), 1);
     EXPECT_EQ(referenceTables().Countries.size(), 3);
     EXPECT_EQ(Reg::GetReferenceDate(), "01-JAN-2024");
 }
