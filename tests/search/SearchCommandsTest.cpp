@@ -309,6 +309,23 @@ TEST_F(SearchCommandsTest, NoCommandActsOnTheBlankRowOrTheWaitingMessage)
     EXPECT_FALSE(tab->prepareResultsPopup());
 }
 
+// A search that ends without its reply takes its waiting message away, but never a hit's
+// text: the link may break after the first hits were shown.
+TEST_F(SearchCommandsTest, AnEndedSearchClearsItsMessageButNoHit)
+{
+    FlexGrid& grid = *form->listResults;
+    serverNeighbours().SetResultsMessage(QStringLiteral("Performing search, please wait..."));
+    serverNeighbours().SetResultsMessage(QString());
+    EXPECT_EQ(grid.TextMatrix(1, 1), QString());
+
+    serverNeighbours().SetResultsMessage(QStringLiteral("Performing search, please wait..."));
+    showHit(hit(QStringLiteral("Bike"), QStringLiteral("anna")));
+    const QString description = grid.TextMatrix(1, 1);
+    ASSERT_FALSE(description.isEmpty());
+    serverNeighbours().SetResultsMessage(QString());
+    EXPECT_EQ(grid.TextMatrix(1, 1), description);
+}
+
 TEST_F(SearchCommandsTest, AWideCellShowsItsWholeTextAsAPlainTip)
 {
     form->resize(1000, 700);
