@@ -84,6 +84,12 @@ int DeleteFolderTree(const QString& path);
 // existing `newPath`; 0 on success, else the error code.
 int RenameFile(const QString& oldPath, const QString& newPath);
 
+// Moves the folder `from` to `to`, which must not exist: renamed where both lie on one file
+// system, else (a folder the user linked to another disk) copied, files and folders but no
+// link, and then deleted. 0 on success, else the error code; a copy that failed leaves
+// nothing at `to` and `from` as it was.
+int MoveFolder(const QString& from, const QString& to);
+
 // Writes one value into an INI file, creating file, section and key when missing. A key or
 // value of 256 characters or more shows "Can't write more than 255 characters for key or
 // value." and gives -1; otherwise non-zero on success, 0 on failure.

@@ -1,7 +1,5 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,8 +65,6 @@ bool writeAll(int fd, const QByteArray& bytes)
 bool replaceWith(const QString& path, Access access, Failure* failure,
                  const std::function<bool(int fd)>& fill)
 {
-    if (ProgramFolder::namesInside(path) && !ProgramFolder::resolvesInside(path))
-        return failed(QFileDevice::PermissionsError, EXDEV, failure);
     const QByteArray target = QFile::encodeName(path);
     struct stat old
     {

@@ -6,8 +6,8 @@
 // file as it was.
 //
 // The target's name itself is replaced: a symbolic link there is replaced by the new file,
-// never followed to write its target. A target in the program folder must also lie in it
-// once the links of its folders are resolved, so no link leads a write out of it.
+// never followed to write its target. The links of its folders are followed: a folder the
+// user linked elsewhere is written there.
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -92,24 +92,16 @@ TEST(AtomicFile, ALinkIsReplacedNeverItsTarget)
     EXPECT_EQ(contents(secret), "outside");
 }
 
-TEST(AtomicFile, AFolderLinkedOutOfTheProgramFolderIsNotWrittenInto)
+// The links of the target's folders are followed, wherever they lead: a folder the user
+// linked elsewhere is written there (only a link in the file's own place is replaced).
+TEST(AtomicFile, AFolderTheUserLinkedElsewhereIsWrittenThere)
 {
     const ScopedProgramFolder home;
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), home.path() + QStringLiteral("/common")));
-    AtomicFile::Failure failure;
-    EXPECT_FALSE(AtomicFile::write(home.path() + QStringLiteral("/common/toolbar.html"), "page",
-                                   AtomicFile::Access::Shared, &failure));
-    EXPECT_NE(failure.code, QFileDevice::NoError);
-    EXPECT_TRUE(
-        QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-
-    // A link that stays inside the program folder is an ordinary folder.
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("real")));
-    ASSERT_TRUE(
-        QFile::link(home.path() + QStringLiteral("/real"), home.path() + QStringLiteral("/inner")));
-    EXPECT_TRUE(AtomicFile::write(home.path() + QStringLiteral("/inner/a.txt"), "a"));
-    EXPECT_EQ(contents(home.path() + QStringLiteral("/real/a.txt")), "a");
+    EXPECT_TRUE(AtomicFile::write(home.path() + QStringLiteral("/common/toolbar.html"), "page"));
+    EXPECT_EQ(contents(outside.filePath(QStringLiteral("toolbar.html"))), "page");
+    EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("/common")).isSymLink());
 }
 
 TEST(AtomicFile, AReplacedFileKeepsItsMode)

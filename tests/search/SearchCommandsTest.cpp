@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -294,6 +295,24 @@ TEST_F(SearchCommandsTest, HostileHitsStayVisibleButAreNeverFetched)
     }
     EXPECT_TRUE(downloads.isEmpty());
     EXPECT_TRUE(StatusPanelText(1).contains(QStringLiteral("cannot be downloaded")));
+}
+
+// A seller's folder that is a link out of the download folder takes no download, and the
+// status bar says which folder and why.
+TEST_F(SearchCommandsTest, ASellersFolderLinkedOutOfTheDownloadFolderIsRefusedInWords)
+{
+    serverGlobals().WorkingOnline = true;
+    QTemporaryDir outside;
+    QDir().mkpath(programPath("download"));
+    ASSERT_TRUE(QFile::link(outside.path(), programPath("download/anna")));
+    showHit(hit(QStringLiteral("Bike"), QStringLiteral("anna")));
+    form->listResults->setRow(1);
+    tab->menuDownload->trigger();
+    EXPECT_TRUE(downloads.isEmpty());
+    EXPECT_EQ(StatusPanelText(1).toStdString(),
+              ("This listing cannot be downloaded: the folder " + programPath("download/anna") +
+               " is a link that leads out of " + programPath("download") + ".")
+                  .toStdString());
 }
 
 TEST_F(SearchCommandsTest, NoCommandActsOnTheBlankRowOrTheWaitingMessage)
