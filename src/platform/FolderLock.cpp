@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -122,7 +123,12 @@ std::optional<FolderLock::Holder> FolderLock::readHolder(const QByteArray& bytes
     const qint64 pid = pidText.toLongLong();
     if (pid <= 0)
         return std::nullopt;
-    return Holder{QString::fromUtf8(host), pid};
+    // A host this program wrote is UTF-8; anything else names no one.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString hostName = utf8(host);
+    if (utf8.hasError() || hostName.isEmpty())
+        return std::nullopt;
+    return Holder{hostName, pid};
 }
 
 namespace ProgramFolderLock {

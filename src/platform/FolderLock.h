@@ -47,8 +47,8 @@ public:
     const std::optional<Holder>& holder() const { return m_holder; }
 
     // The holder named by a lock file's bytes: the host on the first line, the process id on
-    // the second. The bytes come from outside this process: a host is at most 255 printable
-    // characters, the id a positive number.
+    // the second. The bytes come from outside this process: a host is at most 255 bytes of
+    // printable UTF-8, the id a positive number.
     static std::optional<Holder> readHolder(const QByteArray& bytes);
 
 private:

@@ -91,6 +91,9 @@ TEST(FolderLock, ReadsAHolderOnlyFromAWellFormedFile)
         {"\n31337\n", false},
         {QByteArray("desk\0evil\n31337\n", 16), false},
         {"desk\x1b[2J\n31337\n", false},
+        {"des\x95\xd2\xce\n31337\n", false}, // not UTF-8
+        {"\xdb\n31337\n", false},            // cut off in a character
+        {"d\xC3\xA9sk\n31337\n", true},
         {QByteArray(256, 'h') + "\n31337\n", false},
         {"desk-1\n31337\n" + QByteArray(2000, 'x'), false},
     };
