@@ -29,21 +29,27 @@ qint64 parentOf(qint64 pid)
     return rest.size() > 1 ? rest[1].toLongLong() : 0;
 }
 
-// Every entry below `folder` with its size and last change, one line each.
-QStringList snapshot(const QString& folder)
+// The names of every entry below `folder`.
+QStringList entries(const QString& folder)
 {
-    QStringList lines;
+    QStringList names;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        lines << QStringLiteral("%1 %2 %3")
-                     .arg(info.filePath())
-                     .arg(info.size())
-                     .arg(info.lastModified().toMSecsSinceEpoch());
-    }
-    lines.sort();
-    return lines;
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+// A file's bytes and last change, to tell that nobody wrote it.
+QString stateOf(const QString& path)
+{
+    QFile file(path);
+    const QDateTime changed = QFileInfo(path).lastModified();
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll().toHex()) + QLatin1Char(' ') +
+                     QString::number(changed.toMSecsSinceEpoch())
+               : QStringLiteral("unreadable");
 }
 
 class SharedFolder : public ::testing::Test
@@ -63,7 +69,13 @@ TEST_F(SharedFolder, AClientOfAnotherSessionTellsWhoHasTheFolderAndEndsTouchingN
     QProcess& first = program.start();
     ASSERT_TRUE(
         waitUntil([&] { return program.frameWindow() != 0 && program.asked("/banners/"); }, 60000));
-    const QStringList before = snapshot(program.home());
+    // The running client writes some files again whenever its window is activated (as when
+    // the second client's message goes): what the second would have written is looked at.
+    const QStringList before = entries(program.home());
+    const QString lockFile = program.home() + QLatin1Char('/') + FolderLock::fileName();
+    const QString configuration = program.home() + QStringLiteral("/temp.txt");
+    const QString lockBefore = stateOf(lockFile);
+    const QString configurationBefore = stateOf(configuration);
 
     // A search link, which a start in the same session would leave in the folder.
     QProcess& second = program.startInOwnSession({"bazvin:Search?user=intruder"});
@@ -89,7 +101,9 @@ TEST_F(SharedFolder, AClientOfAnotherSessionTellsWhoHasTheFolderAndEndsTouchingN
         << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(secondPid)));
 
-    EXPECT_EQ(snapshot(program.home()), before);
+    EXPECT_EQ(entries(program.home()).join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_EQ(stateOf(lockFile), lockBefore);
+    EXPECT_EQ(stateOf(configuration), configurationBefore);
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

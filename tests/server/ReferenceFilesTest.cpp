@@ -265,19 +265,18 @@ TEST_F(ReferenceFiles, AFilePastItsLimitsLoadsItsFirstPartAndIsKeptAside)
     for (int id = 1; id <= 40000; ++id)
         manyLines += QByteArray::number(id) + ",\"Category\",0\r\n";
     const QByteArray endless = kCategories + "4,\"" + QByteArray(9 * 1024 * 1024, 'x');
+    const char nuls[] = "1,\"Veh\0icles\",0\r\n\0\0\0\r\n3,\"Homes\",0\r\n";
+    const QByteArray withNuls(nuls, sizeof nuls - 1);
     const struct
     {
         const char* name;
         QByteArray file;
         qsizetype records;
         bool cut;
-    } cases[] = {
-        {"past the row cap", manyLines, 32767, true},
-        {"an endless line past the ceiling", endless, 3, true},
-        {"cut off in a line", kCategories + "4,\"Boa", 3, false},
-        {"NUL bytes", QByteArray("1,\"Veh\0icles\",0\r\n\0\0\0\r\n3,\"Homes\",0\r\n", 39), 2,
-         false},
-    };
+    } cases[] = {{"past the row cap", manyLines, 32767, true},
+                 {"an endless line past the ceiling", endless, 3, true},
+                 {"cut off in a line", kCategories + "4,\"Boa", 3, false},
+                 {"NUL bytes", withNuls, 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearStatusPanelTexts();
