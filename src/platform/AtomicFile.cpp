@@ -2,11 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,20 +139,57 @@ bool isTemporaryName(const QString& name)
     return true;
 }
 
+namespace {
+
+// Folders below the given one that are searched; far deeper than any the program makes.
+constexpr int kMostLeftoverDepth = 16;
+
+// Removes the leftovers in the open folder `dirFd` (which this takes over), and below it
+// when `depth` allows. A plain walk of the folder entries: the program folder may hold tens
+// of thousands of ad folders, and the start must not pay a file-information call for each.
+void removeLeftoversIn(int dirFd, const QByteArray& path, int depth, QStringList& removed)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const qsizetype prefix = qsizetype(std::strlen(kTemporaryPrefix));
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        struct stat info
+        {
+        };
+        if (type == DT_UNKNOWN && ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        // Links are neither followed nor removed: write() makes none.
+        if (type == DT_DIR && depth > 0) {
+            const int sub =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                removeLeftoversIn(sub, path + '/' + name, depth - 1, removed);
+        } else if (type == DT_REG && std::strncmp(name, kTemporaryPrefix, size_t(prefix)) == 0 &&
+                   isTemporaryName(QFile::decodeName(name)) &&
+                   ::unlinkat(::dirfd(dir), name, 0) == 0) {
+            removed << QFile::decodeName(path + '/' + name);
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 QStringList removeLeftovers(const QString& folder, bool subfolders)
 {
     QStringList removed;
-    // Dot names are hidden; links are neither followed nor removed (write() makes none).
-    QDirIterator it(folder, {QLatin1String(kTemporaryPrefix) + QLatin1Char('*')},
-                    QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (!isTemporaryName(info.fileName()) || info.isSymLink() || !info.isFile())
-            continue;
-        if (QFile::remove(info.filePath()))
-            removed << info.filePath();
-    }
+    // The folder itself may be a link the user made: it is followed.
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        removeLeftoversIn(fd, path, subfolders ? kMostLeftoverDepth : 0, removed);
     return removed;
 }
 
