@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes a program folder for the start benchmark.
 
-  make_program_folder.py limits FOLDER     the Parts' limits: 32,767 own listings at their
-                                           fields' limits with their ad folders, 10,000 saved
-                                           ads with their folders, 10,000 saved searches,
-                                           500 custom categories
+  make_program_folder.py limits FOLDER     the program's limits: 32,767 own listings at
+                                           their fields' limits with their ad folders, 10,000
+                                           saved ads with their folders, 10,000 saved
+                                           searches, 500 custom categories
+  make_program_folder.py saved-ads FOLDER  10,000 saved ads with their folders, nothing else
   make_program_folder.py oversized FOLDER SETTINGS
                                            a 100 MB file of each kind (listings.dat, sa.dat,
                                            srchhist.dat, custcat.dat) and a settings value of
@@ -66,7 +67,17 @@ def write_to_size(path, make, size):
             n += 1
 
 
+def write_saved_ads(folder):
+    write(os.path.join(folder, "sa.dat"), [saved_ad(n) for n in range(10000)])
+    for n in range(10000):
+        os.makedirs(os.path.join(folder, "saved", "seller%d" % (n % 100), "Saved ad %05d" % n),
+                    exist_ok=True)
+
+
 def main():
+    kinds = {"limits": 3, "saved-ads": 3, "oversized": 4}
+    if len(sys.argv) != kinds.get(sys.argv[1] if len(sys.argv) > 1 else "", 0):
+        sys.exit(__doc__)
     kind, folder = sys.argv[1], sys.argv[2]
     ads = os.path.join(folder, "user", "my_ads")
     os.makedirs(ads, exist_ok=True)
@@ -77,12 +88,11 @@ def main():
             lines.append(line)
             os.makedirs(os.path.join(ads, title), exist_ok=True)
         write(os.path.join(folder, "listings.dat"), lines)
-        write(os.path.join(folder, "sa.dat"), [saved_ad(n) for n in range(10000)])
-        for n in range(10000):
-            os.makedirs(os.path.join(folder, "saved", "seller%d" % (n % 100), "Saved ad %05d" % n),
-                        exist_ok=True)
+        write_saved_ads(folder)
         write(os.path.join(folder, "srchhist.dat"), [saved_search(n) for n in range(10000)])
         write(os.path.join(folder, "custcat.dat"), [custom_category(n) for n in range(500)])
+    elif kind == "saved-ads":
+        write_saved_ads(folder)
     else:
         for n in range(1, 1001):
             os.makedirs(os.path.join(ads, listing(n)[1]), exist_ok=True)
