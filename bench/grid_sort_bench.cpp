@@ -1,6 +1,6 @@
 // The results grid with 10,000 hits, sorted by price, by date and by title through the
-// header-click sort, next to a plain QTableWidget sorting the same texts. Goal: each sort
-// under 100 ms and within 1.5 times the plain widget.
+// header-click sort, next to a plain QTableWidget sorting the same texts. The goal is in
+// bench/goals.sh.
 
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
@@ -90,7 +90,6 @@ int main(int argc, char** argv)
         int column;
     };
     const Column columns[] = {{"price", 3}, {"date", 12}, {"title", 0}};
-    bool allMet = true;
     for (const Column& column : columns) {
         QList<double> gridTimes;
         QList<double> plainTimes;
@@ -110,11 +109,8 @@ int main(int argc, char** argv)
         const double gridMs = median(gridTimes);
         const double plainMs = median(plainTimes);
         const double ratio = plainMs > 0 ? gridMs / plainMs : 0;
-        const bool met = gridMs < 100 && ratio <= 1.5;
-        allMet = allMet && met;
-        std::printf("sort by %-5s: grid %7.2f ms, plain QTableWidget %7.2f ms, ratio %.2f %s\n",
-                    column.name, gridMs, plainMs, ratio, met ? "" : "(goal missed)");
+        std::printf("sort by %-5s: grid %7.2f ms, plain QTableWidget %7.2f ms, ratio %.2f\n",
+                    column.name, gridMs, plainMs, ratio);
     }
-    std::printf("goal (each under 100 ms, within 1.5x): %s\n", allMet ? "met" : "missed");
     return 0;
 }

@@ -1,8 +1,7 @@
 // The own listings' load and the Sell grids' fill, as every activation of the main window
 // runs them, for 10,000 to 40,000 listings at their fields' limits with their ad folders:
-// the time of each step and the heap each takes. Goal: the time grows with the count (no
-// step takes more than twice as long per listing at 40,000 as at 10,000), and a grid row
-// stays small.
+// the time of each step and the heap each takes, and how much the time per listing grows
+// from 10,000 to 40,000 (the goal, in bench/goals.sh: it does not).
 
 #include "ads/OwnListingsStore.h"
 #include "ads/SellGrids.h"
@@ -101,7 +100,6 @@ int main(int argc, char** argv)
             worst = std::max({worst, loadMs / count / firstLoad, fillMs / count / firstFill});
         }
     }
-    std::printf("time per listing at 40,000 folders against 10,000: at most %.2fx (goal: under 2x): %s\n",
-                worst, worst < 2 ? "met" : "not met");
+    std::printf("time per listing at 20,000 and 40,000 against 10,000: at most %.2fx\n", worst);
     return 0;
 }

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Prints the program's figures side by side in one run (a benchmark, not a test):
+# Prints the program's figures side by side in one run (a benchmark, not a test), on a desktop
+# of its own (an X server that picks a free display, with a window manager: the test desktop):
 #  - the client's start until its window is shown, beside a bare Qt window started the same
-#    way (each in a session bus of its own on one Xvfb display; the median of several starts);
+#    way (each in a session bus of its own; the median of several starts);
 #  - its resident memory after start, online against the local marketplace, its CPU while
 #    idle online, its resident memory after a search that finds 1,000 listings and its CPU
 #    while idle after that search;
 #  - the peer-listing, grid-sort, HTTP-header and transfer-monitor benchmarks;
-#  - the own listings' load and the Sell grids' fill at 10,000 to 40,000 listings, and the
-#    start with an empty program folder, one at the program's limits and one holding a
-#    100 MB file of each kind (bench/program-folder.sh);
-# then one table of the figures against their goals; last the seller soak (bench/seller-soak.sh),
-# with its own lines against its goal.
+#  - the own listings' load and the Sell grids' fill at 10,000 to 40,000 listings, the saved
+#    ads' load at 8,000 to 32,000, and the start with an empty program folder, one at the
+#    program's limits and one holding a 100 MB file of each kind in alternating rounds, and
+#    the system calls that 10,000 saved ads add to the start (bench/program-folder.sh);
+# then one table of the figures against their goals (bench/goals.sh); last the seller soak
+# (bench/seller-soak.sh), with its own lines against its goal.
 #   bash bench/run-all.sh [idle seconds, default 60]
 # Environment: BAZVIN_BENCH_BUILD_DIR (default build-bench), JOBS (compile jobs),
 # BENCH_STARTS (starts of each window program, default 5), SOAK_SECONDS (each run of the
-# seller soak, default 600; 0 leaves it out).
+# seller soak, default 600; 0 leaves it out), and bench/program-folder.sh's ROUNDS,
+# STRACE_ROUNDS and BENCH_INSTRUMENTS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${BAZVIN_TEST_DESKTOP:-}" ]; then
+  exec env -u DBUS_SESSION_BUS_ADDRESS tests/support/desktop/bazvin-test-desktop --no-tray -- \
+    bash bench/run-all.sh "$@"
+fi
 idle=${1:-60}
 starts=${BENCH_STARTS:-5}
 hits=1000
@@ -27,7 +34,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBAZVIN_BUILD
   "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "${JOBS:-$(bash scripts/build-jobs.sh)}" --target bazvin BazvinDL BazvinUL \
   bazvin-test-market bazvin-e2e-account bench_bare_window bench_peer_transfer bench_grid_sort \
-  bench_http_header bench_transfer_monitor bench_own_listings >/dev/null
+  bench_http_header bench_transfer_monitor bench_own_listings bench_saved_ads >/dev/null
 build=$(cd "$build" && pwd)
 bazvin=$build/src/app/bazvin
 picture=$build/bench-search-hits.png
@@ -36,7 +43,6 @@ scratch=$(mktemp -d)
 cleanup() {
   [ -n "${window_pid:-}" ] && kill "$window_pid" 2>/dev/null || true
   [ -n "${market_pid:-}" ] && kill "$market_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -45,23 +51,23 @@ mkdir -p "$scratch"/{data,config,cache,state,runtime,home}
 chmod 700 "$scratch/runtime"
 export XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
 export XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" BAZVIN_HOME="$scratch/home"
-unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY
-
-display=:$((200 + RANDOM % 100))
-while [ -e "/tmp/.X11-unix/X${display#:}" ]; do display=:$((200 + RANDOM % 100)); done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 150); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER
+export BENCH_FIGURES=$scratch/figures
+figure() { echo "$1 $2" >>"$BENCH_FIGURES"; }
 "$build"/tests/support/bazvin-test-market --user bench:benchpw1 --fill "$hits" >"$scratch/ports" &
 market_pid=$!
 for _ in $(seq 1 100); do grep -q "web port" "$scratch/ports" && break; sleep 0.1; done
 web_port=$(sed -n 's/^web port \([0-9]*\)$/\1/p' "$scratch/ports")
 "$build"/tests/e2e/bazvin-e2e-account --user bench --password benchpw1 --email bench@example.org \
   --listen-port $((20000 + RANDOM % 20000))
-export DISPLAY=$display QT_QPA_PLATFORM=xcb BAZVIN_WEB_HOST=127.0.0.1 BAZVIN_WEB_PORT=$web_port
+export BAZVIN_WEB_HOST=127.0.0.1 BAZVIN_WEB_PORT=$web_port
 
 page_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The CPU time of every thread of the process in nanoseconds, for idle figures finer than the
+# clock ticks' hundredths of a second.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+cpu_pct() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { printf "%.3f", (b - a) / 1e7 / s }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One desktop session: a session bus of its own, the component programs registered in it (as
@@ -131,11 +137,9 @@ client_ms=$(median <"$scratch/client-starts")
 
 sleep 5 # log-in and going online
 rss_start=$(page_kb "$client_pid")
-ticks_before=$(cpu_ticks "$client_pid")
+ns_before=$(cpu_ns "$client_pid")
 sleep "$idle"
-ticks_after=$(cpu_ticks "$client_pid")
-hz=$(getconf CLK_TCK)
-idle_pct=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.2f", t * 100 / hz / s }')
+idle_pct=$(cpu_pct "$ns_before" "$(cpu_ns "$client_pid")" "$idle")
 
 # The search, given as a second start's launch command: the running client takes it over
 # and asks the marketplace for the filler seller's listings. The hits arrive one per 20 ms
@@ -155,11 +159,10 @@ done
 search_s=$(($(date +%s) - searched - quiet))
 rss_hits=$(page_kb "$client_pid")
 # Idle again once the search is over: the server link's drain must not keep waking it.
-ticks_before=$(cpu_ticks "$client_pid")
+ns_before=$(cpu_ns "$client_pid")
 sleep "$idle"
-ticks_after=$(cpu_ticks "$client_pid")
-idle_after_pct=$(awk -v t=$((ticks_after - ticks_before)) -v hz="$hz" -v s="$idle" 'BEGIN { printf "%.2f", t * 100 / hz / s }')
-import -display "$display" -window root "$picture" 2>/dev/null || true
+idle_after_pct=$(cpu_pct "$ns_before" "$(cpu_ns "$client_pid")" "$idle")
+import -window root "$picture" 2>/dev/null || true
 # How many hits the client shows, read from its status bar as a screen reader would: the
 # accessibility bus is switched on only now, so the figures above are taken without it.
 DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
@@ -197,49 +200,36 @@ dbus-run-session -- env QT_QPA_PLATFORM=offscreen "$build"/bench/bench_transfer_
 
 echo "== the own listings' load and the Sell grids' fill"
 QT_QPA_PLATFORM=offscreen "$build"/bench/bench_own_listings 2>/dev/null | tee "$scratch/own"
+echo "== the saved ads' load"
+QT_QPA_PLATFORM=offscreen "$build"/bench/bench_saved_ads 2>/dev/null | tee "$scratch/saved"
 echo "== the start with a full program folder"
-bash bench/program-folder.sh "$build" | tee "$scratch/folder"
+bash bench/program-folder.sh "$build"
 
-# The table: figure, value, goal, and whether the goal is met.
-met() { awk "BEGIN { exit !($1) }" && echo met || echo "not met"; }
-row() { printf '| %-46s | %-50s | %-28s | %-7s |\n' "$@"; }
-ratio=$(awk -v c="$client_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", c / b }')
-listing_ratio=$(sed -n 's/^ratio to the floor: *\([0-9.]*\).*/\1/p' "$scratch/listing")
-sorts=$(sed -n 's/^sort by \([a-z]*\) *: grid *\([0-9.]*\) ms.*ratio \([0-9.]*\).*/\1 \2 ms (\3x)/p' "$scratch/sort" |
-  paste -sd, - | sed 's/,/, /g')
-sort_goal=$(sed -n 's/^goal .*: \(.*\)$/\1/p' "$scratch/sort")
-per_transfer=$(sed -n 's/.*, \([0-9.]*\) ms per transfer and tick$/\1/p' "$scratch/monitor")
-monitor_idle=$(sed -n 's/.* = \([0-9.]*\) % of one core (goal.*/\1/p' "$scratch/monitor")
+# The figures read from the benchmarks' outputs, then the table against the goals.
+figure start_bare_ms "$bare_ms"
+figure start_client_ms "$client_ms"
+figure rss_start_mb $((rss_start / 1024))
+figure idle_s "$idle"
+figure idle_pct "$idle_pct"
+figure hits "$hits"
+figure rss_hits_mb $((rss_hits / 1024))
+figure hits_received "${received:-hits not read}"
+figure idle_after_pct "$idle_after_pct"
+figure listing_ratio "$(sed -n 's/^ratio to the floor: *\([0-9.]*\).*/\1/p' "$scratch/listing")"
+for by in price date title; do
+  figure "sort_${by}_ms" "$(sed -n "s/^sort by $by *: grid *\([0-9.]*\) ms.*/\1/p" "$scratch/sort")"
+  figure "sort_${by}_ratio" "$(sed -n "s/^sort by $by *:.*ratio \([0-9.]*\).*/\1/p" "$scratch/sort")"
+done
+figure monitor_per_transfer_ms "$(sed -n 's/.*, \([0-9.]*\) ms per transfer and tick$/\1/p' "$scratch/monitor")"
+figure monitor_idle_pct "$(sed -n 's/^  idle .* = \([0-9.]*\) % of one core$/\1/p' "$scratch/monitor")"
+figure own_row "$(awk '$1 ~ /^[0-9]+$/ { last = $0 } END { split(last, f)
+  printf "%s ms + %s ms for %s, %s B a grid row", f[2], f[3], f[1], f[5] }' "$scratch/own")"
+figure own_growth "$(sed -n 's/^time per listing .*: at most \([0-9.]*\)x$/\1/p' "$scratch/own")"
+figure saved_ads_row "$(awk '$1 ~ /^[0-9]+$/ { last = $0 } END { split(last, f)
+  printf "%s ms for %s, %s B an ad", f[2], f[1], f[3] }' "$scratch/saved")"
+figure saved_ads_growth "$(sed -n 's/^time per saved ad .*: at most \([0-9.]*\)x$/\1/p' "$scratch/saved")"
 echo
-row figure value goal ""
-row "---" "---" "---" "---"
-row "start to main window shown" "$client_ms ms, ${ratio}x the bare window's $bare_ms ms" \
-  "at most 1.5x the bare window" "$(met "$ratio <= 1.5")"
-row "resident memory after start, online" "$((rss_start / 1024)) MB" "-" "-"
-row "resident memory after a search of $hits hits" "$((rss_hits / 1024)) MB (${received:-hits not read})" "under 80 MB" \
-  "$(met "$rss_hits < 80 * 1024")"
-row "idle CPU over $idle s online" "$idle_pct % of one core" "under 0.5 %" "$(met "$idle_pct < 0.5")"
-row "idle CPU over $idle s after the search" "$idle_after_pct % of one core" "under 0.5 %" \
-  "$(met "$idle_after_pct < 0.5")"
-row "peer listing: ratio to the protocol floor" "${listing_ratio:-?}" "-" "-"
-row "grid sort of 10,000 rows (ratio to plain)" "${sorts:-?}" "under 100 ms, 1.5x" \
-  "$([ "$sort_goal" = met ] && echo met || echo "not met")"
-row "transfer monitor, per transfer and tick" "${per_transfer:-?} ms" "-" "-"
-row "transfer monitor idle (listener alone)" "${monitor_idle:-?} % of one core" "under 0.5 %" \
-  "$(met "${monitor_idle:-100} < 0.5")"
-# folder NAME FIELD: a figure of bench/program-folder.sh (2 window ms, 4 settled ms, 6 MB).
-folder() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$scratch/folder"; }
-folder_value() { echo "$(folder "$1" 4) ms ($(folder "$1" 2) ms to the window), $(folder "$1" 6) MB"; }
-row "start, empty program folder" "$(folder_value empty)" "-" "-"
-row "start, folder at the program's limits" "$(folder_value limits)" "under 2 s and 150 MB" \
-  "$(met "$(folder limits 4) < 2000 && $(folder limits 6) < 150")"
-kept_all=$(grep -c 'kept aside whole: listings.dat sa.dat srchhist.dat custcat.dat' "$scratch/folder" || true)
-row "start, a 100 MB file of each kind" "$(folder_value oversized)" "under 3 s, 200 MB, kept aside" \
-  "$(met "$(folder oversized 4) < 3000 && $(folder oversized 6) < 200 && $kept_all == 1")"
-own_growth=$(sed -n 's/^time per listing .*: at most \([0-9.]*\)x.*/\1/p' "$scratch/own")
-own_row=$(awk '$1 ~ /^[0-9]+$/ { last = $0 } END { split(last, f); printf "%s ms + %s ms for %s, %s B a grid row", f[2], f[3], f[1], f[5] }' "$scratch/own")
-row "own listings' load and fill" "$own_row" "linear: under 2x per listing" \
-  "$(met "${own_growth:-9} < 2")"
+bash bench/goals.sh "$BENCH_FIGURES"
 
 # The seller soak, plain and with an accessibility client: ten minutes each by default.
 if [ "${SOAK_SECONDS:-600}" -gt 0 ]; then

@@ -5,7 +5,6 @@
 // transfer. The downloads wait on a peer that never answers and the uploads on peers that
 // never speak, so every one of them stays running and is polled at every tick.
 // Usage: bench_transfer_monitor [busy seconds, default 30] [idle seconds, default 60]
-// Goal: idle under 0.5 % of one core.
 
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
@@ -123,7 +122,7 @@ int main(int argc, char** argv)
                 busyMs, busySeconds, busyMs / (busySeconds * 10.0), busyMs / busySeconds,
                 active > 0 ? busyMs / busySeconds / active : 0.0);
     std::printf("  idle (listener open, no transfer): %.1f ms CPU over %d s = %.3f %% of one "
-                "core (goal: under 0.5 %%)\n",
+                "core\n",
                 idleMs, idleSeconds, idleMs / (idleSeconds * 10.0));
     qDeleteAll(peers);
     return 0;
