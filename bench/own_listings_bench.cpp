@@ -5,18 +5,16 @@
 
 #include "ads/OwnListingsStore.h"
 #include "ads/SellGrids.h"
+#include "bench_support.h"
 #include "foundation/GuardedPath.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
 #include "platform/ProgramFolder.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -51,24 +49,14 @@ void makeFolder(int count)
         file += ListingLine(l);
         QDir().mkpath(ads + QLatin1Char('/') + l.Title);
     }
-    QFile out(ProgramFolder::file(QStringLiteral("listings.dat")));
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(file);
-}
-
-size_t heapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
+    BenchSupport::writeFile(ProgramFolder::file(QStringLiteral("listings.dat")), file);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("BAZVIN_HOME", QFile::encodeName(home.path()));
+    BenchSupport::ProgramFolderOfItsOwn folder;
     QApplication app(argc, argv);
     std::printf("%-9s %10s %10s %12s %12s\n", "listings", "load ms", "fill ms", "table B/ad",
                 "grid B/row");
@@ -80,16 +68,16 @@ int main(int argc, char** argv)
         FlexGrid inactive(QStringLiteral("listInactiveAds"), 12);
         GridConventions::SetOwnGridHeaders(active);
         GridConventions::SetOwnGridHeaders(inactive);
-        const size_t before = heapInUse();
+        const size_t before = BenchSupport::heapInUse();
         QElapsedTimer timer;
         timer.start();
         LoadOwnListings();
         const double loadMs = timer.nsecsElapsed() / 1e6;
-        const size_t loaded = heapInUse();
+        const size_t loaded = BenchSupport::heapInUse();
         timer.restart();
         SellGrids::FillGridRows(active, inactive);
         const double fillMs = timer.nsecsElapsed() / 1e6;
-        const size_t filled = heapInUse();
+        const size_t filled = BenchSupport::heapInUse();
         const int rows = int(OwnListings().size());
         std::printf("%-9d %10.0f %10.0f %12.0f %12.0f\n", rows, loadMs, fillMs,
                     double(loaded - before) / rows, double(filled - loaded) / rows);

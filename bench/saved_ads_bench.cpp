@@ -2,6 +2,7 @@
 // 100 sellers with their folders: the time and the heap per saved ad, and how much the time
 // per saved ad grows from 8,000 to 32,000 (the goal, in bench/goals.sh: it does not).
 
+#include "bench_support.h"
 #include "foundation/GuardedPath.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
@@ -11,12 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -45,24 +43,14 @@ void makeFolder(int count)
         file += SavedAdsFile::EncodeLine(ad);
         QDir().mkpath(saved + QLatin1Char('/') + ad.User + QLatin1Char('/') + ad.Title);
     }
-    QFile out(AdCommands::SavedAdsFilePath());
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(file);
-}
-
-size_t heapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
+    BenchSupport::writeFile(AdCommands::SavedAdsFilePath(), file);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("BAZVIN_HOME", QFile::encodeName(home.path()));
+    BenchSupport::ProgramFolderOfItsOwn folder;
     QApplication app(argc, argv);
     std::printf("%-9s %10s %12s\n", "saved ads", "load ms", "heap B/ad");
     double first = 0, worst = 0;
@@ -71,13 +59,14 @@ int main(int argc, char** argv)
         FlexGrid grid(QStringLiteral("listSavedAds"), 13);
         GridConventions::SetListingGridHeaders(grid);
         GridConventions::SetCustomValueReaders(grid);
-        const size_t before = heapInUse();
+        const size_t before = BenchSupport::heapInUse();
         QElapsedTimer timer;
         timer.start();
         AdCommands::LoadSavedAds(grid);
         const double loadMs = timer.nsecsElapsed() / 1e6;
         const int rows = grid.Rows() - 1;
-        std::printf("%-9d %10.0f %12.0f\n", rows, loadMs, double(heapInUse() - before) / rows);
+        std::printf("%-9d %10.0f %12.0f\n", rows, loadMs,
+                    double(BenchSupport::heapInUse() - before) / rows);
         if (rows != count)
             std::printf("(%d of %d saved ads loaded)\n", rows, count);
         if (first == 0)
