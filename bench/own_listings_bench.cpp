@@ -81,13 +81,16 @@ int main(int argc, char** argv)
         const int rows = int(OwnListings().size());
         std::printf("%-9d %10.0f %10.0f %12.0f %12.0f\n", rows, loadMs, fillMs,
                     double(loaded - before) / rows, double(filled - loaded) / rows);
+        // Per listing loaded: past the row cap the folders outnumber the listings.
         if (count == 10000) {
-            firstLoad = loadMs / count;
-            firstFill = fillMs / count;
+            firstLoad = loadMs / rows;
+            firstFill = fillMs / rows;
         } else {
-            worst = std::max({worst, loadMs / count / firstLoad, fillMs / count / firstFill});
+            worst = std::max({worst, loadMs / rows / firstLoad, fillMs / rows / firstFill});
         }
     }
-    std::printf("time per listing at 20,000 and 40,000 against 10,000: at most %.2fx\n", worst);
+    std::printf("time per listing loaded at 20,000 and 40,000 folders against 10,000: at most "
+                "%.2fx\n",
+                worst);
     return 0;
 }
