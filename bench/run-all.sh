@@ -64,10 +64,23 @@ export BAZVIN_WEB_HOST=127.0.0.1 BAZVIN_WEB_PORT=$web_port
 
 page_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# The CPU time of every thread of the process in nanoseconds, for idle figures finer than the
-# clock ticks' hundredths of a second.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
-cpu_pct() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { printf "%.3f", (b - a) / 1e7 / s }'; }
+# idle_cpu PID SECONDS: the process's CPU over the next SECONDS in % of one core. perf's
+# task clock counts every thread to the microsecond, those that end within the time too
+# ("<not counted>": no thread ran at all); without perf, the clock ticks in /proc
+# (hundredths of a second) count.
+idle_cpu() {
+  local ms ticks
+  ms=$(perf stat -e task-clock -x, -p "$1" sleep "$2" 2>&1 >/dev/null |
+    awk -F, '$3 == "task-clock" { print ($1 == "<not counted>") ? 0 : $1 }')
+  if [[ $ms =~ ^[0-9.]+$ ]]; then
+    awk -v ms="$ms" -v s="$2" 'BEGIN { printf "%.3f", ms / 10 / s }'
+  else
+    ticks=$(cpu_ticks "$1")
+    sleep "$2"
+    awk -v t=$(($(cpu_ticks "$1") - ticks)) -v hz="$(getconf CLK_TCK)" -v s="$2" \
+      'BEGIN { printf "%.2f", t * 100 / hz / s }'
+  fi
+}
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # One desktop session: a session bus of its own, the component programs registered in it (as
@@ -137,9 +150,7 @@ client_ms=$(median <"$scratch/client-starts")
 
 sleep 5 # log-in and going online
 rss_start=$(page_kb "$client_pid")
-ns_before=$(cpu_ns "$client_pid")
-sleep "$idle"
-idle_pct=$(cpu_pct "$ns_before" "$(cpu_ns "$client_pid")" "$idle")
+idle_pct=$(idle_cpu "$client_pid" "$idle")
 
 # The search, given as a second start's launch command: the running client takes it over
 # and asks the marketplace for the filler seller's listings. The hits arrive one per 20 ms
@@ -159,9 +170,7 @@ done
 search_s=$(($(date +%s) - searched - quiet))
 rss_hits=$(page_kb "$client_pid")
 # Idle again once the search is over: the server link's drain must not keep waking it.
-ns_before=$(cpu_ns "$client_pid")
-sleep "$idle"
-idle_after_pct=$(cpu_pct "$ns_before" "$(cpu_ns "$client_pid")" "$idle")
+idle_after_pct=$(idle_cpu "$client_pid" "$idle")
 import -window root "$picture" 2>/dev/null || true
 # How many hits the client shows, read from its status bar as a screen reader would: the
 # accessibility bus is switched on only now, so the figures above are taken without it.
