@@ -71,7 +71,7 @@ TEST_F(SellGridsTest, ListingsGoToTheirGridSortedByTitleWithCaseCounting)
     for (FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
         EXPECT_EQ(grid->Row(), 0);
         EXPECT_EQ(grid->Tag(), "0-1");
-        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     }
     EXPECT_TRUE(form->txtAdTitle->text().isEmpty());
 }
@@ -249,7 +249,7 @@ TEST_F(SellGridsTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmpty)
     for (const FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_EQ(grid->Row(), 0);
-        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     }
     EXPECT_TRUE(form->txtAdTitle->text().isEmpty());
     EXPECT_TRUE(form->txtAdDescription->text().isEmpty());

@@ -74,7 +74,7 @@ TEST(TrafficGridPicture, AStandingTransferChangesNothingAndASelectedRowMakesNoCo
 
     // The picture is on the screen: its blue bar at the cell's left.
     const QImage shown = grid.viewport()->grab().toImage();
-    const QRect cell = grid.visualItemRect(grid.item(0, ColProgress));
+    const QRect cell = grid.visualRect(grid.model()->index(0, ColProgress));
     const QColor left = shown.pixelColor(cell.left() + 2, cell.center().y());
     EXPECT_GT(left.blue(), 150) << left.name().toStdString();
     EXPECT_LT(left.red(), 100) << left.name().toStdString();
