@@ -373,6 +373,8 @@ void FlexGrid::AddItem(const QStringList& cells, int index)
 
 void FlexGrid::AddRows(FlexGridRows&& rows, int index)
 {
+    if (&rows.m_model != m_model)
+        return; // rows made for another grid, whose value columns may differ
     const int before = index >= 1 && index < Rows() ? index : Rows();
     ++m_quiet;
     m_model->insertRows(before, std::move(rows.m_rows));

@@ -151,8 +151,8 @@ public:
     // row `index`, or at the end when `index` is -1 or past the end. The cells are set one
     // by one, so no text inside a cell can shift the others.
     void AddItem(const QStringList& cells, int index = -1);
-    // Adds the rows before grid row `index`, or at the end when `index` is -1 or past the
-    // end, as AddItem would one by one, in one insert.
+    // Adds the rows (made for this grid) before grid row `index`, or at the end when `index`
+    // is -1 or past the end, as AddItem would one by one, in one insert.
     void AddRows(FlexGridRows&& rows, int index = -1);
     // Removes data row `row`; the grid keeps at least one data row (the grid control
     // refuses to remove its last non-fixed row), so removing the only one does nothing.

@@ -365,29 +365,35 @@ void FlexGridModel::setImage(int row, int col, const QImage& image)
 
 bool FlexGridModel::italic(int row, int col) const
 {
-    const CellStyle* cellStyle = style(row, col);
-    return cellStyle && cellStyle->italic.value_or(false);
+    return fontStyle(row, col, &CellStyle::italic);
 }
 
 void FlexGridModel::setItalic(int row, int col, bool italic)
 {
-    if (!isCell(row, col))
-        return;
-    ensureStyle(row, col).italic = italic;
-    cellChanged(row, col, Qt::FontRole);
+    setFontStyle(row, col, &CellStyle::italic, italic);
 }
 
 bool FlexGridModel::bold(int row, int col) const
 {
-    const CellStyle* cellStyle = style(row, col);
-    return cellStyle && cellStyle->bold.value_or(false);
+    return fontStyle(row, col, &CellStyle::bold);
 }
 
 void FlexGridModel::setBold(int row, int col, bool bold)
 {
+    setFontStyle(row, col, &CellStyle::bold, bold);
+}
+
+bool FlexGridModel::fontStyle(int row, int col, FontStyle style) const
+{
+    const CellStyle* cellStyle = this->style(row, col);
+    return cellStyle && (cellStyle->*style).value_or(false);
+}
+
+void FlexGridModel::setFontStyle(int row, int col, FontStyle style, bool on)
+{
     if (!isCell(row, col))
         return;
-    ensureStyle(row, col).bold = bold;
+    ensureStyle(row, col).*style = on;
     cellChanged(row, col, Qt::FontRole);
 }
 

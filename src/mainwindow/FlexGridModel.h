@@ -149,6 +149,7 @@ private:
     using Value = Row::Value;
     using ValueState = Row::ValueState;
     using CellStyle = Row::CellStyle;
+    using FontStyle = std::optional<bool> CellStyle::*;
 
     bool isCell(int row, int col) const;
     Row& rowAt(int row) { return row == 0 ? m_header : m_rows[size_t(row - 1)]; }
@@ -158,6 +159,8 @@ private:
     static Value& valueAt(Row& row, int slot);
     const CellStyle* style(int row, int col) const;
     CellStyle& ensureStyle(int row, int col);
+    bool fontStyle(int row, int col, FontStyle style) const;
+    void setFontStyle(int row, int col, FontStyle style, bool on);
     void cellChanged(int row, int col, int role);
     QVariant font(const Row& row, int col) const;
 
