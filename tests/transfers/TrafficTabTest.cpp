@@ -79,6 +79,25 @@ TEST_F(TrafficTabTest, TheStatusPictureIsSetOnlyWhenItChangesOnAPanelFoundOnce)
     EXPECT_TRUE(panel->pixmap().isNull());
 }
 
+TEST_F(TrafficTabTest, ATabThatIsGoneLeavesNothingOfItsOwnInTheManagersHooks)
+{
+    MainForm form;
+    auto* tab = new TrafficTab(form, *buyer);
+    form.show();
+    form.ShowTab(3);
+    tab->DetailsDirection = kDownloadDirection;
+    form.txtDetails->setProperty("Tag", QStringLiteral("1"));
+    form.txtDetails->show();
+    ASSERT_EQ(buyer->Hooks().DetailsRow(kDownloadDirection), 1);
+    delete tab;
+    // The monitor goes on ticking for the manager's rows: it reaches nothing of the tab.
+    EXPECT_EQ(buyer->Hooks().DetailsRow(kDownloadDirection), -1);
+    buyer->Hooks().SetDetailsText(QStringLiteral("files"));
+    buyer->Hooks().ShowStatusPicture(QImage(10, 10, QImage::Format_RGB32));
+    EXPECT_TRUE(form.txtDetails->toPlainText().isEmpty());
+    EXPECT_TRUE(form.picStatusProgress->pixmap().isNull());
+}
+
 TEST_F(TrafficTabTest, CommandsActOnTheFocusedGridsRows)
 {
     MainForm form;
