@@ -7,6 +7,7 @@
 #include "ads/ImageSize.h"
 #include "ads/OwnListingsStore.h"
 #include "foundation/AccessibleNames.h"
+#include "foundation/EntryPicks.h"
 #include "foundation/Literals.h"
 #include "foundation/TextFit.h"
 #include "foundation/TextUtils.h"
@@ -458,6 +459,8 @@ void AdWizard::buildStep2(QGroupBox* frame)
     auto* layout = frameLayout(frame);
     layout->addWidget(label(frame, QStringLiteral("lbl_Description")));
     tb_description = named(new QPlainTextEdit(frame), QStringLiteral("tb_description"));
+    // Tab moves on, as in every other box; a tab has no place in an ad's text.
+    tb_description->setTabChangesFocus(true);
     layout->addWidget(tb_description, 1);
 }
 
@@ -467,6 +470,7 @@ void AdWizard::buildStep3(QGroupBox* frame)
     chk_IncludeTerms = named(new QCheckBox(frame), QStringLiteral("chk_IncludeTerms"));
     layout->addWidget(chk_IncludeTerms);
     tb_terms = named(new QPlainTextEdit(frame), QStringLiteral("tb_terms"));
+    tb_terms->setTabChangesFocus(true);
     tb_terms->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(tb_terms, 1);
     btn_SaveText = named(new QPushButton(frame), QStringLiteral("btn_SaveText"));
@@ -804,16 +808,16 @@ void AdWizard::connectCommands()
         Pickers::FillSubCategoryCombo(*cbo_category2, *cbo_category1, *cbo_category3,
                                       QString::fromLatin1(kBlank));
         Pickers::ResetComboWidth(*cbo_category1, kCategoryWidthTwips);
-        if (cbo_category2->count() > 1)
-            DropDownCombo(cbo_category2);
     });
     connect(cbo_category2, &QComboBox::activated, this, [this] {
         Pickers::FillSubCategoryCombo(*cbo_category3, *cbo_category2, *cbo_category3,
                                       QString::fromLatin1(kBlank));
         Pickers::ResetComboWidth(*cbo_category2, kCategoryWidthTwips);
-        if (cbo_category3->count() > 1)
-            DropDownCombo(cbo_category3);
     });
+    // The next level's list opens when a category is picked, not while the arrows step
+    // through a closed list.
+    OnEntryPicked(cbo_category1, [this] { DropDownCombo(cbo_category2); });
+    OnEntryPicked(cbo_category2, [this] { DropDownCombo(cbo_category3); });
     connect(cbo_category3, &QComboBox::activated, this,
             [this] { Pickers::ResetComboWidth(*cbo_category3, kCategoryWidthTwips); });
     connect(btn_AddCategory, &QPushButton::clicked, this, [] {

@@ -5,6 +5,7 @@
 #include "ads/SellCommands.h"
 #include "ads/SellGrids.h"
 #include "ads/TemplateMerge.h"
+#include "foundation/EntryPicks.h"
 #include "foundation/SettingConversions.h"
 #include "foundation/WindowHelpers.h"
 #include "mainwindow/FlexGrid.h"
@@ -18,14 +19,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolTip>
@@ -118,10 +117,11 @@ void SellTab::connectGrids()
     m_description = m_form.txtAdDescription;
     for (FlexGrid* grid : {m_form.listActiveAds, m_form.listInactiveAds}) {
         connect(grid, &FlexGrid::SelChange, this, [this, grid] { selectionChanged(*grid); });
-        connect(grid, &FlexGrid::MouseDown, this,
-                [this, grid](Qt::MouseButton button) { mouseDown(*grid, button); });
-        // The right button never reaches the grid: it keeps the selection the menu acts on.
-        grid->viewport()->installEventFilter(this);
+        connect(grid, &FlexGrid::MouseDown, this, [this, grid](Qt::MouseButton button) {
+            if (button != Qt::RightButton || !popUp(*grid))
+                mouseDown(*grid, button);
+        });
+        grid->viewport()->installEventFilter(this); // cell tips, the mouse released
     }
     connect(m_form.listActiveAds, &FlexGrid::DblClick, this,
             [this] { SellCommands::MakeAdInactive(m_form); });
@@ -161,12 +161,12 @@ void SellTab::connectEditor()
     f.txtAdPrice->setAlignment(Qt::AlignRight);
     ValidateOnLeave(f.txtAdPrice, [this] { return checkPriceBox(); });
     // The window fills the level below a chosen category; the next list opens on its own
-    // once the window is up.
-    connect(f.cboAdCategory1, &QComboBox::activated, this, [this] {
+    // once the window is up, when a category is picked rather than stepped through.
+    OnEntryPicked(f.cboAdCategory1, [this] {
         if (mainFormReady())
             DropDownCombo(m_form.cboAdCategory2);
     });
-    connect(f.cboAdCategory2, &QComboBox::activated, this, [this] {
+    OnEntryPicked(f.cboAdCategory2, [this] {
         if (mainFormReady())
             DropDownCombo(m_form.cboAdCategory3);
     });
@@ -255,16 +255,12 @@ void SellTab::inactiveMouseUp()
     menuDeleteAdFromDisk->setEnabled(single);
 }
 
-bool SellTab::rightPress(FlexGrid& grid, const QPoint& position)
+bool SellTab::popUp(FlexGrid& grid)
 {
-    const QModelIndex index = grid.indexAt(position);
-    const int row = index.isValid() ? index.row() + 1 : -1;
-    if (preparePopup(grid, row)) {
-        QMenu* menu = &grid == m_form.listActiveAds ? menuActiveAdPopup : menuInactiveAdPopup;
-        menu->popup(QCursor::pos());
-        return true;
-    }
-    mouseDown(grid, Qt::RightButton);
+    if (!preparePopup(grid, grid.MouseRow()))
+        return false;
+    QMenu* menu = &grid == m_form.listActiveAds ? menuActiveAdPopup : menuInactiveAdPopup;
+    menu->popup(grid.MenuPos());
     return true;
 }
 
@@ -308,8 +304,6 @@ bool SellTab::eventFilter(QObject* watched, QEvent* event)
     // watched objects are only compared here, and only user events are handled.
     switch (event->type()) {
     case QEvent::ToolTip:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -323,12 +317,6 @@ bool SellTab::eventFilter(QObject* watched, QEvent* event)
         FlexGrid& grid = *m_grids[i];
         if (event->type() == QEvent::ToolTip)
             return showCellTip(grid, event);
-        if (event->type() == QEvent::MouseButtonPress ||
-            event->type() == QEvent::MouseButtonDblClick) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::RightButton)
-                return rightPress(grid, mouse->position().toPoint());
-        }
         if (event->type() == QEvent::MouseButtonRelease && i == 1)
             inactiveMouseUp();
         return false;

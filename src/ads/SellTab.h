@@ -58,7 +58,9 @@ private:
     void connectGrids();
     void connectEditor();
     void connectCommands();
-    bool rightPress(FlexGrid& grid, const QPoint& position);
+    // A right press on a grid (the mouse's, or the Menu key's on the current row): pops up
+    // the grid's menu where the press aimed when it is to open there.
+    bool popUp(FlexGrid& grid);
     bool showCellTip(FlexGrid& grid, QEvent* event);
     // The price box's check when the focus leaves it: a refused price shows the message and
     // empties the box; an accepted one is written in the price pattern.

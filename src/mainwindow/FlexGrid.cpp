@@ -4,6 +4,7 @@
 #include "mainwindow/FlexGridDelegate.h"
 
 #include <algorithm>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -303,6 +304,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
     m_mouseRow = index.isValid() ? index.row() + 1 : -1;
     m_mouseCol = index.isValid() ? index.column() : -1;
     if (event->button() == Qt::RightButton) {
+        m_menuPos = event->globalPosition().toPoint();
         // The right button leaves the current cell and the selection as they are: the
         // owner's pop-up menu acts on the rows selected before, and opens only over them.
         emit MouseDown(event->button());
@@ -346,10 +348,64 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
     emit DblClick();
 }
 
+namespace {
+
+bool isMenuKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+bool isReturnKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           modifiers == Qt::NoModifier;
+}
+
+} // namespace
+
 void FlexGrid::keyPressEvent(QKeyEvent* event)
 {
-    QTableView::keyPressEvent(event);
+    if (isMenuKey(*event)) {
+        aimAtCurrentCell();
+        emit MouseDown(Qt::RightButton);
+    } else if (isReturnKey(*event)) {
+        aimAtCurrentCell();
+        emit DblClick();
+    } else {
+        QTableView::keyPressEvent(event);
+        emit KeyDown(event->key(), event->modifiers());
+        return;
+    }
+    event->accept();
     emit KeyDown(event->key(), event->modifiers());
+}
+
+void FlexGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The desktop announces the Menu key as a request for a context menu as well as a key: the
+    // key opens the grid's menu, and the request goes no further up the window.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        event->accept();
+    else
+        QTableView::contextMenuEvent(event);
+}
+
+void FlexGrid::aimAtCurrentCell()
+{
+    m_mouseRow = m_row;
+    m_mouseCol = m_col;
+    QPoint at = viewport()->rect().topLeft();
+    if (m_row >= 1 && m_row < Rows()) {
+        const QModelIndex current = model()->index(m_row - 1, m_col);
+        scrollTo(current);
+        const QRect shown = visualRect(current).intersected(viewport()->rect());
+        if (!shown.isEmpty())
+            at = shown.center();
+    }
+    m_menuPos = viewport()->mapToGlobal(at);
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* event)

@@ -10,7 +10,9 @@
 // (`AddRows`), with their values taken from their records.
 //
 // The grid's own signals (SelChange, Click, DblClick, MouseDown, KeyDown) fire for the
-// user's actions only: a cell or selection moved by code is silent.
+// user's actions only: a cell or selection moved by code is silent. The keyboard reaches what
+// the mouse does: the Menu key and Shift+F10 press the right button on the current cell, and
+// Return double-clicks it, so every owner's mouse handlers serve keyboard users too.
 
 #include "mainwindow/FlexGridModel.h"
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <QIcon>
+#include <QPoint>
 #include <QStringList>
 #include <QTableView>
 #include <vector>
@@ -97,9 +100,13 @@ public:
     int ColSel() const { return m_colSel; }
     void setColSel(int col);
 
-    // The cell under the mouse at its last press or move over the grid (row 0: the header).
+    // The cell under the mouse at its last press or move over the grid (row 0: the header);
+    // after a key that stands for a press, the current cell.
     int MouseRow() const { return m_mouseRow; }
     int MouseCol() const { return m_mouseCol; }
+    // Where a pop-up menu of the last right press opens, on the screen: at the mouse, or in
+    // the current cell when the Menu key or Shift+F10 pressed.
+    QPoint MenuPos() const { return m_menuPos; }
     // Counts the presses on the header row, so one press sorts the grid once however many
     // handlers see it.
     int headerPresses() const { return m_headerPresses; }
@@ -182,12 +189,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
     void showSelection();
     void onUserCurrentChanged(int currentRow, int currentColumn);
     void onHeaderPressed(int col);
+    void aimAtCurrentCell();
     void sortColumn(int kind, bool descending);
     void sortByComparison(bool descending);
     void putInOrder(std::vector<int> order);
@@ -203,6 +212,7 @@ private:
     int m_colSel = 0;
     int m_mouseRow = -1;
     int m_mouseCol = -1;
+    QPoint m_menuPos;
     int m_headerPresses = 0;
     int m_sortedPress = 0;
     int m_quiet = 0; // > 0 while code moves the selection

@@ -22,6 +22,7 @@
 #include <qdrawutil.h>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSysInfo>
@@ -385,6 +386,15 @@ void WelcomeWindow::WelcomeWindowClosing()
     cmdClose->hide();
     ShockwaveFlash1->setPlaying(false);
     ShockwaveFlash1->hide();
+}
+
+void WelcomeWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves the window as the window manager's close does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent* event)

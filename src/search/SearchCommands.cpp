@@ -155,8 +155,10 @@ void DownloadCurrentHit(MainForm& f, bool view)
     if (!ConfirmOnline(&f))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    f.listResults->setEnabled(false);
     FlexGrid& grid = *f.listResults;
+    // Disabled, the grid gives its focus away; a keyboard user gets it back afterwards.
+    const bool focused = grid.hasFocus();
+    grid.setEnabled(false);
     if (grid.RowSel() > 0) {
         const auto contact = ResultRows::ContactOfRow(grid, grid.Row());
         if (contact && AdFolders::DownloadFolder(contact->UserName, contact->Title)) {
@@ -170,7 +172,9 @@ void DownloadCurrentHit(MainForm& f, bool view)
                                       "cannot be downloaded."));
         }
     }
-    f.listResults->setEnabled(true);
+    grid.setEnabled(true);
+    if (focused)
+        grid.setFocus();
     QApplication::restoreOverrideCursor();
 }
 

@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -153,11 +152,6 @@ void SearchTab::prepareCategoryItems(FlexGrid* grid, const CategoryItems& items)
                 items.firstColumn);
 }
 
-void SearchTab::popUp(QMenu* menu)
-{
-    menu->popup(QCursor::pos());
-}
-
 void SearchTab::connectSearchTab()
 {
     MainForm& f = m_form;
@@ -211,9 +205,9 @@ void SearchTab::connectResults()
     MainForm& f = m_form;
     FlexGrid* grid = f.listResults;
     connect(grid, &FlexGrid::SelChange, this, [grid] { GridConventions::SelectGridRow(*grid); });
-    connect(grid, &FlexGrid::MouseDown, this, [this](Qt::MouseButton button) {
+    connect(grid, &FlexGrid::MouseDown, this, [this, grid](Qt::MouseButton button) {
         if (button == Qt::RightButton && prepareResultsPopup())
-            popUp(menuSearchPopup);
+            menuSearchPopup->popup(grid->MenuPos());
     });
     connect(grid, &FlexGrid::DblClick, this, [this, grid] {
         const int row = grid->MouseRow();
@@ -245,9 +239,9 @@ void SearchTab::connectDownloaded()
 {
     MainForm& f = m_form;
     FlexGrid* grid = f.listDownloaded;
-    connect(grid, &FlexGrid::MouseDown, this, [this](Qt::MouseButton button) {
+    connect(grid, &FlexGrid::MouseDown, this, [this, grid](Qt::MouseButton button) {
         if (button == Qt::RightButton && prepareDownloadedPopup())
-            popUp(menuDownloadedPopup);
+            menuDownloadedPopup->popup(grid->MenuPos());
     });
     connect(grid, &FlexGrid::DblClick, this, [this, grid] {
         if (!grid->TextMatrix(1, 0).isEmpty() && grid->Row() >= 1)
@@ -284,9 +278,9 @@ void SearchTab::connectSavedSearches()
 {
     MainForm& f = m_form;
     FlexGrid* grid = f.listsrchhist;
-    connect(grid, &FlexGrid::MouseDown, this, [this](Qt::MouseButton button) {
+    connect(grid, &FlexGrid::MouseDown, this, [this, grid](Qt::MouseButton button) {
         if (button == Qt::RightButton && prepareSavedSearchPopup())
-            popUp(menuSavedSearchPopup);
+            menuSavedSearchPopup->popup(grid->MenuPos());
     });
     connect(grid, &FlexGrid::DblClick, this, [this] { SavedSearches::RunSavedSearch(m_form); });
     connect(menuRunSavedSearch, &QAction::triggered, this,
@@ -328,9 +322,9 @@ void SearchTab::connectSavedAds()
     MainForm& f = m_form;
     FlexGrid* grid = f.listSavedAds;
     connect(grid, &FlexGrid::SelChange, this, [grid] { GridConventions::SelectGridRow(*grid); });
-    connect(grid, &FlexGrid::MouseDown, this, [this](Qt::MouseButton button) {
+    connect(grid, &FlexGrid::MouseDown, this, [this, grid](Qt::MouseButton button) {
         if (button == Qt::RightButton && prepareSavedAdPopup())
-            popUp(menuSavedAdPopup);
+            menuSavedAdPopup->popup(grid->MenuPos());
     });
     connect(grid, &FlexGrid::DblClick, this, [this, grid] {
         if (!grid->TextMatrix(1, 0).isEmpty() && grid->Row() >= 1)

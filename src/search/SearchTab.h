@@ -81,7 +81,6 @@ private:
     void connectSavedSearches();
     void connectSavedAds();
     void connectGridKeysAndTips();
-    void popUp(QMenu* menu);
 
     MainForm& m_form;
     CategoryItems m_resultsCategories;

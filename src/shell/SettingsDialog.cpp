@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -550,6 +551,27 @@ void SettingsDialog::cmd_Save_Click()
     }
     ShowStatus(QString());
     close();
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        cmd_Cancel->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void SettingsDialog::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close (its button, Alt+F4) is the user's Cancel, by Cancel's
+    // rules: a box that refuses its value keeps the dialog open and the focus. Save and
+    // Cancel close the dialog themselves once done.
+    if (event->spontaneous()) {
+        event->ignore();
+        cmd_Cancel->click();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void SettingsDialog::cmd_Cancel_Click()

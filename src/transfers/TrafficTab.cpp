@@ -260,10 +260,10 @@ void TrafficTab::onGridMouseDown(int16_t direction, Qt::MouseButton button)
         // No refresh runs while the menu is open.
         manager_.TimerTraffic().stop();
         if (PrepareDownloadsPopup(row))
-            menuDownloadsPopup->exec(QCursor::pos());
+            menuDownloadsPopup->exec(grid->MenuPos());
         manager_.TimerTraffic().start();
     } else if (PrepareUploadsPopup(row)) {
-        menuUploadsPopup->exec(QCursor::pos());
+        menuUploadsPopup->exec(grid->MenuPos());
     }
 }
 

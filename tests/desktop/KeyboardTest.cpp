@@ -11,6 +11,7 @@
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeWindow.h"
+#include "OwnerOnDesktop.h"
 #include "SearchTabOnDesktop.h"
 #include "shell/SettingsDialog.h"
 
@@ -81,20 +82,6 @@ private:
     QElapsedTimer m_clock;
     QString m_focus;
     int m_answered = 0;
-};
-
-// A main window of the test's own, in front, that owns what the test opens.
-class Owner : public QWidget
-{
-public:
-    Owner()
-    {
-        setWindowTitle(QStringLiteral("Bazvin"));
-        resize(640, 480);
-        show();
-        EXPECT_TRUE(waitUntil([this] { return isReadyForInput(this); }))
-            << describe(winId()).toStdString();
-    }
 };
 
 class QuestionBoxKeysTest : public ::testing::Test

@@ -4,7 +4,8 @@
 // settings of its own, its component programs registered with this desktop's session bus
 // (where the notification area is), an account on a local marketplace (so that its start
 // logs in instead of opening the sign-up) and a listening port of its own. Later starts of
-// the program (a second instance, a link) run with the same folders.
+// the program (a second instance, a link) run with the same folders. What the program hands
+// the desktop to open (viewing pages, web pages) is written down instead of opened.
 
 #include "DesktopProbe.h"
 #include "foundation/Credentials.h"
@@ -16,6 +17,7 @@
 #include "support/FreeListenPort.h"
 
 #include <memory>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -32,6 +34,7 @@ public:
         Reg::SaveCredentials("buyer", "secret12", "b@example.org");
         Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingListenPort),
                              QString::number(TestPorts::FreeListenPort()));
+        m_ready = m_ready && writeOpener();
     }
     ~ProgramOnDesktop()
     {
@@ -53,6 +56,8 @@ public:
         env.insert("XDG_CONFIG_HOME", m_config.path());
         env.insert("BAZVIN_WEB_HOST", "127.0.0.1");
         env.insert("BAZVIN_WEB_PORT", QString::number(m_web.port()));
+        env.insert("PATH", m_bin.path() + ':' + env.value("PATH"));
+        env.insert("BAZVIN_TEST_OPENED", openedFile());
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QStringLiteral(BAZVIN_PROGRAM), arguments);
@@ -72,6 +77,28 @@ public:
 
     bool ready() const { return m_ready; }
     QProcess& first() { return *m_processes.front(); }
+    // The program folder, and the marketplace the program uses.
+    QString home() const { return m_home.path(); }
+    FakeMarketServer& market() { return m_market; }
+
+    // A value of the program's settings, also while this test process keeps its own.
+    QString setting(const QString& key) const
+    {
+        const QByteArray current = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+        const QString value = Reg::GetTextSetting(key);
+        qputenv("XDG_CONFIG_HOME", current);
+        return value;
+    }
+
+    // The addresses the program asked the desktop to open, oldest first.
+    QStringList opened() const
+    {
+        QFile file(openedFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
 
     // The first instance's frame window (titled "Bazvin" and owned by no other window, as its
     // message boxes are), shown or not; 0 until it exists.
@@ -100,7 +127,20 @@ private:
                                  {QStringLiteral("--regserver")}) == 0;
     }
 
+    // The desktop's opener (xdg-open) as the program finds it first on its path.
+    bool writeOpener() const
+    {
+        QFile opener(m_bin.filePath("xdg-open"));
+        if (!opener.open(QIODevice::WriteOnly))
+            return false;
+        opener.write("#!/bin/sh\necho \"$1\" >>\"$BAZVIN_TEST_OPENED\"\n");
+        opener.close();
+        return opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString openedFile() const { return m_bin.filePath("opened.txt"); }
+
     QByteArray m_previousConfig;
+    QTemporaryDir m_bin;
     QTemporaryDir m_config;
     QTemporaryDir m_home;
     FakeMarketServer m_market;

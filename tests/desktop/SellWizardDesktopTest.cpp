@@ -2,17 +2,8 @@
 // focus back to the main window when the wizard closes.
 
 #include "ads/AdWizard.h"
-#include "ads/OwnListingsStore.h"
-#include "ads/SellTab.h"
-#include "DesktopProbe.h"
-#include "mainwindow/FlexGrid.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/OwnAdsServices.h"
-#include "platform/Questions.h"
-#include "support/ScopedProgramFolder.h"
+#include "SellTabOnDesktop.h"
 
-#include <gtest/gtest.h>
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -21,50 +12,23 @@ using namespace DesktopProbe;
 
 namespace {
 
-class SellWizardDesktopTest : public ::testing::Test
+using SellWizardDesktopTest = SellTabOnDesktop;
+
+QPoint rowCentre(const FlexGrid& grid, int row)
 {
-protected:
-    void SetUp() override { ASSERT_TRUE(available()) << "not on the test desktop"; }
-    void TearDown() override
-    {
-        ResetOwnListingsStore();
-        resetOwnAdsServices();
-    }
-
-    static void addListing(const QString& title, bool active)
-    {
-        OwnListing listing;
-        listing.Title = title;
-        listing.Description = title + QStringLiteral(" for sale");
-        listing.Active = active;
-        AppendListing(listing);
-        ASSERT_TRUE(QDir().mkpath(*AdFolder(title)));
-    }
-
-    static QPoint rowCentre(const FlexGrid& grid, int row)
-    {
-        const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
-        return grid.viewport()->mapToGlobal(cell.center());
-    }
-
-    ScopedProgramFolder folder;
-};
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    return grid.viewport()->mapToGlobal(cell.center());
+}
 
 } // namespace
 
 TEST_F(SellWizardDesktopTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmpty)
 {
-    Questions::ScriptedAnswers answers({}, Questions::Ok);
-    InstallSellTab();
     addListing(QStringLiteral("Bike"), true);
     addListing(QStringLiteral("Lamp"), false);
     addListing(QStringLiteral("Oven"), false);
-    MainForm form;
-    form.resize(1000, 700);
-    ownAdsServices().FillSellGrids(form.listActiveAds, form.listInactiveAds);
-    form.ShowTab(2);
-    form.show();
-    ASSERT_TRUE(waitUntil([&] { return isReadyForInput(&form); }));
+    showSellTab();
+    MainForm& form = *this->form;
     click(rowCentre(*form.listInactiveAds, 2));
     ASSERT_TRUE(waitUntil([&] { return form.txtAdTitle->text() == "Oven"; }, 10000))
         << form.txtAdTitle->text().toStdString();

@@ -8,7 +8,9 @@
 #include "server/ScopedSettingsFolder.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -263,6 +265,58 @@ TEST(FlexGrid, TheUsersClicksMoveTheCurrentRowAndSaySo)
     GridConventions::SelectGridRow(grid);
     EXPECT_EQ(grid.Row(), 5);
     EXPECT_EQ(grid.selectionModel()->selection().size(), 1);
+}
+
+TEST(FlexGrid, TheMenuKeyPressesTheRightButtonAndReturnDoubleClicksOnTheCurrentCell)
+{
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int rightPresses;
+        int doubleClicks;
+    } cases[] = {
+        {Qt::Key_Menu, Qt::NoModifier, 1, 0},    {Qt::Key_F10, Qt::ShiftModifier, 1, 0},
+        {Qt::Key_Return, Qt::NoModifier, 0, 1},  {Qt::Key_Enter, Qt::KeypadModifier, 0, 1},
+        {Qt::Key_Space, Qt::NoModifier, 0, 0},   {Qt::Key_F10, Qt::NoModifier, 0, 0},
+        {Qt::Key_Return, Qt::AltModifier, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        FlexGrid grid(QStringLiteral("listDownloaded"), 13);
+        for (int i = 0; i < 60; ++i)
+            grid.AddItem({QString::number(i), QStringLiteral("desc")});
+        grid.resize(600, 200);
+        grid.show();
+        // Rows 40 to 41 selected, far below what the grid shows; the mouse rests on row 1.
+        grid.setRow(40);
+        grid.setCol(1);
+        grid.setRowSel(41);
+        grid.scrollToTop();
+        QTest::mouseMove(grid.viewport(), grid.visualRect(grid.model()->index(0, 0)).center());
+        int rightPresses = 0;
+        QObject::connect(&grid, &FlexGrid::MouseDown, [&](Qt::MouseButton button) {
+            rightPresses += button == Qt::RightButton;
+        });
+        QSignalSpy doubleClicks(&grid, &FlexGrid::DblClick);
+
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&grid, &press);
+        EXPECT_EQ(rightPresses, c.rightPresses);
+        EXPECT_EQ(doubleClicks.count(), c.doubleClicks);
+        if (c.rightPresses + c.doubleClicks == 0)
+            continue;
+        // The press aimed at the current cell, brought into view, left the selection as it
+        // was and went no further.
+        EXPECT_EQ(std::pair(grid.Row(), grid.RowSel()), std::pair(40, 41));
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(std::pair(grid.MouseRow(), grid.MouseCol()), std::pair(40, 1));
+        const QRect cell = grid.visualRect(grid.model()->index(39, 1));
+        EXPECT_TRUE(grid.viewport()->rect().intersects(cell));
+        if (c.rightPresses) {
+            EXPECT_TRUE(cell.contains(grid.viewport()->mapFromGlobal(grid.MenuPos())));
+        }
+    }
 }
 
 TEST(FlexGrid, DefaultWidthsGrowToTheirHeadersAndStoredWidthsStillWin)

@@ -344,6 +344,44 @@ void requestMinimise(WId window)
     XSync(x(), False);
 }
 
+bool answersPing(WId window, int timeoutMs)
+{
+    static long stamp = 0;
+    ++stamp;
+    const Window root = DefaultRootWindow(x());
+    const Atom protocols = atom("WM_PROTOCOLS");
+    const Atom ping = atom("_NET_WM_PING");
+    // The answer goes to the root window, to those who listen there for its changes or its
+    // children's (programs differ in which they address).
+    XSelectInput(x(), root, StructureNotifyMask | SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(x(), window, False, NoEventMask, &event);
+    XSync(x(), False);
+    const bool answered = waitUntil(
+        [&] {
+            while (XPending(x()) > 0) {
+                XEvent reply;
+                XNextEvent(x(), &reply);
+                if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                    Atom(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == stamp &&
+                    WId(reply.xclient.data.l[2]) == window)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    XSelectInput(x(), root, NoEventMask);
+    XSync(x(), True); // what came meanwhile is of no use
+    return answered;
+}
+
 bool pressKeys(const QString& keys)
 {
     // "+" alone is a key; otherwise it joins modifiers to the key.

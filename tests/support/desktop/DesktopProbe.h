@@ -75,6 +75,13 @@ void requestActivation(WId window);
 // Asks the window manager to minimise the window, as its minimise button does.
 void requestMinimise(WId window);
 
+// Pings the window's program as the window manager does (_NET_WM_PING); true once it
+// answers. A program answers in turn with the other events of its windows, so when it has
+// answered it has taken in everything sent to it before (a focus change, keys): wait for
+// another program's window to be shown in front with the input focus, then for its answer,
+// before keys are aimed at it.
+bool answersPing(WId window, int timeoutMs = 5000);
+
 // Real input. Keys read as "Return", "Alt+F4", "Ctrl+Shift+Tab", "a", "F3"; text is typed
 // character by character. Each returns false when a key has no key code on this keyboard.
 bool pressKeys(const QString& keys);
