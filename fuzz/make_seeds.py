@@ -257,3 +257,12 @@ write("guarded_path", [
     bytes([1]) + b"a\\b\nC:\\absolute\n\x00",
     bytes([2]) + b"Lamp/../../../etc",
 ])
+
+# --- the program folder's lock file ----------------------------------------------------------
+write("lock_file", [
+    b"desk-1.example.org\n31337\n",
+    b"desk-1\r\n31337",
+    b"desk\x00evil\n31337\n",
+    b"\n\n",
+    b"desk-1\n" + b"9" * 20 + b"\n",
+])

@@ -245,6 +245,12 @@ bool AdWizardModel::CheckTitle()
     if (filtered.replaced)
         tell(Owner, AdWizardRules::ReservedTitleMessage());
     Draft.Title = filtered.text;
+    const QString outside = GuardedPath::outsideReason(GuardedPath::Root::OwnAds, {Draft.Title});
+    if (AdWizardRules::IsUsableTitle(Draft.Title) && !outside.isEmpty()) {
+        tell(Owner,
+             QStringLiteral("The ad's folder cannot be made: ") + outside + QLatin1Char('.'));
+        return false;
+    }
     if (!AdWizardRules::IsUsableTitle(Draft.Title) || !AdFolder(Draft.Title)) {
         tell(Owner, QStringLiteral("You must provide a valid title."));
         return false;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <QByteArrayList>
+#include <QDir>
 #include <QTime>
 #include <QUrl>
 
@@ -226,9 +227,9 @@ bool WriteToolbarHtml(const QString& path, const QString& backColor, const QStri
         path, ToolbarPageText(backColor, lightColor, borderLight, borderDark, textColor),
         AtomicFile::Access::Shared, &failure);
     if (!written) {
-        Questions::MsgBox(QStringLiteral("Error creating Bazvin toolbar: \r\n%1 %2")
-                              .arg(static_cast<int>(failure.code))
-                              .arg(failure.text),
+        // Which file and why, in words: the system's reason, never an error number.
+        Questions::MsgBox(QStringLiteral("Error creating Bazvin toolbar: \r\n%1: %2")
+                              .arg(QDir::toNativeSeparators(path), failure.text),
                           Questions::Buttons::Ok, QStringLiteral("Bazvin"));
     }
     return written;

@@ -2,17 +2,15 @@
 
 #include "foundation/TextUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/KeptAside.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace DataLineCodec {
 
@@ -324,136 +322,20 @@ QByteArray encodeLine(const QList<Field>& fields)
     return out;
 }
 
-namespace {
-
-// Copies a file with bad lines beside it as "<file>.bad", or "<file>.bad2", "<file>.bad3"
-// ... when an earlier copy holds something else: no copy is ever replaced. A copy that
-// already holds these bytes serves again. Empty when no copy could be made.
-QString keepCopy(const QString& path, const QByteArray& bytes)
-{
-    constexpr int kMostCopies = 100;
-    for (int n = 1; n <= kMostCopies; ++n) {
-        const QString copy = path + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : "");
-        QFile earlier(copy);
-        if (earlier.exists()) {
-            if (earlier.open(QIODevice::ReadOnly) && earlier.size() == bytes.size() &&
-                earlier.readAll() == bytes)
-                return copy;
-            continue;
-        }
-        QFile out(copy);
-        if (!out.open(QIODevice::NewOnly | QIODevice::WriteOnly,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            continue;
-        if (out.write(bytes) == bytes.size() && out.flush())
-            return copy;
-        out.close();
-        out.remove();
-        return QString();
-    }
-    return QString();
-}
-
-} // namespace
-
 QString keepCopyOf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return keepCopy(path, file.readAll());
+    return KeptAside::copyOf(path, file.readAll());
 }
-
-namespace {
-
-// The bytes up to the end of the `lines`-th non-blank line (all when there are fewer);
-// `cut` set when lines were left out.
-qsizetype endOfLines(const QByteArray& bytes, int lines, bool* cut)
-{
-    int counted = 0;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        bool blank = true;
-        for (qsizetype i = start; i < end && blank; ++i)
-            blank = bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r'); // as trimmed()
-        if (!blank && ++counted > lines) {
-            *cut = true;
-            return start;
-        }
-        start = end;
-    }
-    return bytes.size();
-}
-
-// Keeps the whole file beside it under the first free "<file>.bad" name, or finds it kept
-// there already (the same file under a second name). A second name costs no space and no
-// time; where the file system has none, the file is copied a piece at a time.
-QString keepWholeFile(const QString& path)
-{
-    struct stat original
-    {
-    };
-    const QByteArray source = QFile::encodeName(path);
-    if (::stat(source.constData(), &original) != 0)
-        return QString();
-    constexpr int kMostCopies = 100;
-    for (int n = 1; n <= kMostCopies; ++n) {
-        const QString copy = path + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : "");
-        const QByteArray target = QFile::encodeName(copy);
-        struct stat earlier
-        {
-        };
-        if (::lstat(target.constData(), &earlier) == 0) {
-            if (earlier.st_ino == original.st_ino && earlier.st_dev == original.st_dev)
-                return copy;
-            continue;
-        }
-        if (::link(source.constData(), target.constData()) == 0)
-            return copy;
-        if (errno == EEXIST)
-            continue;
-        QFile in(path);
-        QFile out(copy);
-        if (!in.open(QIODevice::ReadOnly) ||
-            !out.open(QIODevice::NewOnly | QIODevice::WriteOnly | QIODevice::Unbuffered,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return QString();
-        while (!in.atEnd()) {
-            const QByteArray piece = in.read(1024 * 1024);
-            if (piece.isEmpty() || out.write(piece) != piece.size()) {
-                out.close();
-                out.remove();
-                return QString();
-            }
-        }
-        return copy;
-    }
-    return QString();
-}
-
-} // namespace
 
 Head readHead(const QString& path, const Limits& limits)
 {
-    Head head;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return head;
-    head.opened = true;
-    // Asked for no more than the file holds: a read sets aside as much memory as it is asked
-    // for, and most files are far below the ceiling.
-    const qint64 size = file.size();
-    head.bytes = file.read(std::min(limits.bytes, size));
-    if (size > limits.bytes) {
-        head.cut = true;
-        head.bytes.truncate(head.bytes.lastIndexOf('\n') + 1);
-    }
-    file.close();
-    head.bytes.truncate(endOfLines(head.bytes, limits.lines, &head.cut));
+    const FileHead::Head read = FileHead::read(path, limits);
+    Head head{read.opened, read.bytes, read.cut, QString()};
     if (head.cut) {
-        head.keptCopy = keepWholeFile(path);
+        head.keptCopy = KeptAside::wholeFile(path);
         qCWarning(lcDataFile,
                   "%s passes the limits (%lld bytes, %d lines): only its head read, "
                   "kept as %s",
@@ -493,7 +375,7 @@ ReadResult readFile(const QString& path, const Limits& limits)
     if (head.cut)
         result.keptCopy = head.keptCopy;
     else if (!result.badLines.isEmpty())
-        result.keptCopy = keepCopy(path, head.bytes);
+        result.keptCopy = KeptAside::copyOf(path, head.bytes);
     return result;
 }
 

@@ -11,6 +11,7 @@
 // A line that does not parse is reported and skipped; the lines after it are still read.
 
 #include "platform/AtomicFile.h"
+#include "platform/FileHead.h"
 
 #include <functional>
 #include <optional>
@@ -76,19 +77,19 @@ void forEachLine(const QByteArray& bytes, const std::function<void(Line&)>& each
 // One line with its CR LF.
 QByteArray encodeLine(const QList<Field>& fields);
 
-// How much of a data file the program reads: a ceiling above what the program's own limits
-// can fill, so that a damaged or planted file can neither stall the start nor take the
-// memory. A larger file, or one with more lines, is kept aside unchanged and only its head
-// is read: its first `bytes` up to the last whole line, of those the first `lines` lines.
-struct Limits
-{
-    qint64 bytes = 32 * 1024 * 1024;
-    int lines = 32767;
-};
+// How much of a data file the program reads (FileHead): a ceiling above what the program's
+// own limits can fill. A larger file, or one with more lines, is kept aside unchanged and
+// only its head is read.
+using Limits = FileHead::Limits;
 // listings.dat, sa.dat, srchhist.dat: 32,767 records at their fields' limits stay well below.
 inline constexpr Limits kRecordFileLimits{};
 // The custom categories: a few hundred short lines.
 inline constexpr Limits kCategoryFileLimits{1024 * 1024, 32767};
+// The reference files: the marketplace's category tree, regions and countries, a few
+// thousand short lines at most.
+inline constexpr Limits kReferenceFileLimits{8 * 1024 * 1024, 32767};
+// The pending search: one line of a link's criteria, a few kilobytes at most.
+inline constexpr Limits kPendingSearchLimits{64 * 1024, 32767};
 
 // The head of a file within the limits.
 struct Head

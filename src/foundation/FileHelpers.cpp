@@ -1,5 +1,6 @@
 #include "foundation/FileHelpers.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/GuardedPath.h"
 #include "platform/IniFile.h"
 #include "platform/Questions.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -254,6 +256,48 @@ int RenameFile(const QString& oldPath, const QString& newPath)
     return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Copies the folder's files and folders below `to` (a folder made here); links and anything
+// else are left out, so nothing copied leads elsewhere.
+int copyFilesAndFolders(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::create_directory(to, ec);
+    if (ec)
+        return errorCode(ec);
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = fs::symlink_status(it->path(), ec);
+        if (ec)
+            break;
+        const fs::path target = to / it->path().filename();
+        if (fs::is_directory(status)) {
+            if (const int error = copyFilesAndFolders(it->path(), target))
+                return error;
+        } else if (fs::is_regular_file(status)) {
+            fs::copy_file(it->path(), target, fs::copy_options::none, ec);
+            if (ec)
+                break;
+        }
+    }
+    return errorCode(ec);
+}
+
+} // namespace
+
+int MoveFolder(const QString& from, const QString& to)
+{
+    const int renamed = RenameFile(from, to);
+    if (renamed != EXDEV)
+        return renamed;
+    if (const int copied = copyFilesAndFolders(toPath(from), toPath(to))) {
+        DeleteFolderTree(to);
+        return copied;
+    }
+    DeleteFolderTree(from);
+    return 0;
+}
+
 int WriteIniValue(const QByteArray& section, const QByteArray& key, const QByteArray& value,
                   const QString& file)
 {
@@ -267,7 +311,18 @@ int WriteIniValue(const QByteArray& section, const QByteArray& key, const QByteA
 
 QByteArray ReadIniValue(const QByteArray& section, const QByteArray& key, const QString& file)
 {
-    return IniFile::readValue(file, section, key).value_or(QByteArray()).left(255);
+    bool cut = false;
+    const std::optional<QByteArray> value = IniFile::readValue(file, section, key, &cut);
+    // Said once a run: the hint file is read at every hint.
+    static QSet<QString> reported;
+    if (cut && !reported.contains(file)) {
+        reported.insert(file);
+        DataFileReports::ReportDamage(
+            QFileInfo(file).fileName() +
+            QStringLiteral(" is larger than the program reads; only its first part was read, "
+                           "and the file is left as it is."));
+    }
+    return value.value_or(QByteArray()).left(255);
 }
 
 } // namespace FileHelpers

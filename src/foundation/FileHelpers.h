@@ -84,6 +84,12 @@ int DeleteFolderTree(const QString& path);
 // existing `newPath`; 0 on success, else the error code.
 int RenameFile(const QString& oldPath, const QString& newPath);
 
+// Moves the folder `from` to `to`, which must not exist: renamed where both lie on one file
+// system, else (a folder the user linked to another disk) copied, files and folders but no
+// link, and then deleted. 0 on success, else the error code; a copy that failed leaves
+// nothing at `to` and `from` as it was.
+int MoveFolder(const QString& from, const QString& to);
+
 // Writes one value into an INI file, creating file, section and key when missing. A key or
 // value of 256 characters or more shows "Can't write more than 255 characters for key or
 // value." and gives -1; otherwise non-zero on success, 0 on failure.
@@ -91,7 +97,8 @@ int WriteIniValue(const QByteArray& section, const QByteArray& key, const QByteA
                   const QString& file);
 
 // The value of the key, trimmed and at most 255 characters; empty text when the file,
-// section or key is missing.
+// section or key is missing. Of a file past IniFile::kLimits only the head is read (and none
+// is written); that is reported once a run.
 QByteArray ReadIniValue(const QByteArray& section, const QByteArray& key, const QString& file);
 
 } // namespace FileHelpers

@@ -131,6 +131,25 @@ std::optional<QString> buildFromNames(Root root, const QStringList& names)
     return path;
 }
 
+QString outsideReason(Root root, const QStringList& names)
+{
+    const QString base = rootPath(root);
+    QString path = base;
+    for (const QString& name : names) {
+        if (!isAcceptableName(name) || !fitsOneEntry(name))
+            return QString();
+        path += QLatin1Char('/') + name;
+        // The first link on the way that leads out of the root is the one to name.
+        if (QFileInfo(path).isSymLink() && !isStrictlyInside(path, base))
+            return QStringLiteral("the folder %1 is a link that leads out of %2")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(base));
+    }
+    if (names.isEmpty() || isStrictlyInside(path, base))
+        return QString();
+    return QStringLiteral("the folder %1 does not lie inside %2")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(base));
+}
+
 std::optional<QString> build(Root root, const QList<QByteArray>& names)
 {
     QStringList converted;

@@ -31,6 +31,11 @@ bool isAcceptableName(const QString& name);
 std::optional<QString> build(Root root, const QList<QByteArray>& names);
 std::optional<QString> buildFromNames(Root root, const QStringList& names);
 
+// Why names that are fine as names give no path all the same, in words for the user: the
+// folder on the way that is a link out of the root ("the folder ... is a link that leads out
+// of ..."). Empty when buildFromNames gives a path, or refuses a name itself.
+QString outsideReason(Root root, const QStringList& names);
+
 // True when `path` lies strictly inside `root` (not the root itself), judged on the real
 // location: the deepest part of each that exists has its symbolic links resolved.
 bool isStrictlyInside(const QString& path, const QString& root);

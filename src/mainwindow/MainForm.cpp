@@ -383,6 +383,10 @@ void MainForm::installServerHooks()
         ResultRows::ClearResultContacts();
     };
     neighbours.SetResultsMessage = [this](const QString& text) {
+        // The message stands in the blank first row; once a hit took that row, an empty
+        // message has nothing to take away.
+        if (text.isEmpty() && !TextUtils::IsBlank(listResults->TextMatrix(1, 0)))
+            return;
         listResults->setTextMatrix(1, 1, text);
     };
     neighbours.PlayBanner = [this](const QString& movie) { PlayBanner(movie); };

@@ -6,12 +6,13 @@
 // file as it was.
 //
 // The target's name itself is replaced: a symbolic link there is replaced by the new file,
-// never followed to write its target. A target in the program folder must also lie in it
-// once the links of its folders are resolved, so no link leads a write out of it.
+// never followed to write its target. The links of its folders are followed: a folder the
+// user linked elsewhere is written there.
 
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 namespace AtomicFile {
 
@@ -33,5 +34,20 @@ struct Failure
 // reason in `failure` when given.
 bool write(const QString& path, const QByteArray& bytes, Access access = Access::Shared,
            Failure* failure = nullptr);
+
+// Copies the file `from` into `path` as write() writes, a piece at a time: the old file at
+// `path` stays until the copy is whole.
+bool copy(const QString& from, const QString& path, Access access = Access::Shared,
+          Failure* failure = nullptr);
+
+// Whether `name` is a temporary file's name as write() makes them: ".bazvin-", one to
+// thirteen base-36 digits (0-9, a-z), ".tmp".
+bool isTemporaryName(const QString& name);
+
+// A write that never ended (its process was killed or crashed) leaves its temporary file
+// behind. Removes those in `folder` (and, with `subfolders`, in the folders below it, never
+// through a symbolic link): regular files of that exact naming only. Only for a folder no
+// write of another process may be using at the same time. The paths removed.
+QStringList removeLeftovers(const QString& folder, bool subfolders = false);
 
 } // namespace AtomicFile

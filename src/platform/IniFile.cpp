@@ -127,24 +127,26 @@ QByteArray IniDocument::toBytes() const
 namespace IniFile {
 
 std::optional<QByteArray> readValue(const QString& file, const QByteArray& section,
-                                    const QByteArray& key)
+                                    const QByteArray& key, bool* cut)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const FileHead::Head head = FileHead::read(file, kLimits);
+    if (cut)
+        *cut = head.cut;
+    if (!head.opened)
         return std::nullopt;
-    return IniDocument::parse(f.readAll()).value(section, key);
+    return IniDocument::parse(head.bytes).value(section, key);
 }
 
 bool writeValue(const QString& file, const QByteArray& section, const QByteArray& key,
                 const QByteArray& value)
 {
     IniDocument doc;
-    QFile existing(file);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return false; // never replace a file we could not read
-        doc = IniDocument::parse(existing.readAll());
-        existing.close();
+    if (QFile::exists(file)) {
+        // Never replace a file we could not read whole.
+        const FileHead::Head head = FileHead::read(file, kLimits);
+        if (!head.opened || head.cut)
+            return false;
+        doc = IniDocument::parse(head.bytes);
     }
     doc.setValue(section, key, value);
     return AtomicFile::write(file, doc.toBytes());

@@ -6,6 +6,8 @@
 // does not change is written back as it was, and a missing file, section or key is
 // created by a write. Lines end in CR LF when written; LF alone is read too.
 
+#include "platform/FileHead.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QList>
@@ -42,12 +44,19 @@ private:
 
 namespace IniFile {
 
+// How much of an INI file is read: far above what the hint file and the start-up
+// configuration hold (a few kilobytes). Of a larger file only the head is read, and it is
+// never written: the write would lose the rest.
+inline constexpr FileHead::Limits kLimits{1024 * 1024, 32767};
+
 // Reads one value; nullopt when the file cannot be read or the section or key is missing.
+// `cut` (when given) tells whether the file passed the limits.
 std::optional<QByteArray> readValue(const QString& file, const QByteArray& section,
-                                    const QByteArray& key);
+                                    const QByteArray& key, bool* cut = nullptr);
 
 // Writes one value, creating the file, section or key when missing; false when the file
-// cannot be written. The file is replaced whole, never left half written.
+// cannot be written or passes the limits. The file is replaced whole, never left half
+// written.
 bool writeValue(const QString& file, const QByteArray& section, const QByteArray& key,
                 const QByteArray& value);
 

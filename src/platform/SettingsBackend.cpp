@@ -154,8 +154,15 @@ QByteArray fileBytes(const QString& path)
 namespace SettingsBackend {
 
 namespace {
+
 constexpr int kWriteLockWaitMs = 10000;
+
+QString writeLockPath(const QString& settingsFile)
+{
+    return settingsFile + QStringLiteral(".lock");
 }
+
+} // namespace
 
 QString filePath(const QString& appName)
 {
@@ -212,7 +219,7 @@ bool write(const QString& appName, const QList<Value>& values, QString* reason)
         return fail(QStringLiteral("its folder cannot be made"));
     // Writers in other processes take turns (the lock QSettings itself takes), so each one
     // reads the file as the one before it left it and no value is lost between them.
-    QLockFile lock(path + QStringLiteral(".lock"));
+    QLockFile lock(writeLockPath(path));
     if (!lock.tryLock(kWriteLockWaitMs)) {
         // Only a lock held elsewhere is waited for; a lock file that cannot be made (a full
         // disk, a folder that takes no file) fails at once.
@@ -255,6 +262,15 @@ bool write(const QString& appName, const QString& section, const QString& key, c
            QString* reason)
 {
     return write(appName, {Value{section, key, value}}, reason);
+}
+
+QStringList removeLeftovers(const QString& appName)
+{
+    const QString path = filePath(appName);
+    QLockFile lock(writeLockPath(path));
+    if (!lock.tryLock(kWriteLockWaitMs))
+        return {};
+    return AtomicFile::removeLeftovers(QFileInfo(path).absolutePath());
 }
 
 } // namespace SettingsBackend

@@ -8,6 +8,7 @@
 #include <optional>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace SettingsBackend {
 
@@ -42,5 +43,9 @@ bool write(const QString& appName, const QList<Value>& values, QString* reason =
 // Stores the text; false when the file cannot be written.
 bool write(const QString& appName, const QString& section, const QString& key, const QString& value,
            QString* reason = nullptr);
+
+// Removes what writes of the settings file killed mid-way left in its folder (their
+// temporary files), taking the writers' turn so that no write in progress loses its own.
+QStringList removeLeftovers(const QString& appName);
 
 } // namespace SettingsBackend

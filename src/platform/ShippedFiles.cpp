@@ -45,13 +45,6 @@ QStringList copyMissing(const QString& from)
         const QString destination = target.filePath(relative);
         if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
             continue;
-        // A folder of the program folder linked out of it (templates/ pointing elsewhere)
-        // gets nothing: shipped files are copied only into the program folder itself.
-        if (!ProgramFolder::resolvesInside(destination)) {
-            qCWarning(lcShipped, "%s leads out of the program folder; not copied",
-                      qPrintable(relative));
-            continue;
-        }
         QDir().mkpath(QFileInfo(destination).path());
         // The program folder's copy is a new file of the usual mode: writable there, however
         // read-only the installed one is.

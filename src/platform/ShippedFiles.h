@@ -15,8 +15,9 @@ namespace ShippedFiles {
 QString folder();
 
 // Copies every file below `from` to the same relative path in the program folder where that
-// path does not exist yet, creating folders on the way. Symbolic links are not followed.
-// The relative paths copied, in the order copied.
+// path does not exist yet, creating folders on the way. Symbolic links below `from` are not
+// followed; in the program folder a folder the user linked elsewhere gets its files there,
+// and a link in a file's place counts as the file. The relative paths copied, in order.
 QStringList copyMissing(const QString& from);
 
 // copyMissing(folder()) when there is a shipped folder.

@@ -17,6 +17,7 @@
 #include "search/SavedAdsFile.h"
 #include "server/RequestQueue.h"
 
+#include <cstring>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -114,13 +115,23 @@ void SaveDownloadedAd(MainForm& f, int row)
     const auto source = AdFolders::DownloadFolder(user, title);
     const auto target = AdFolders::SavedFolder(user, title);
     const auto sellerFolder = AdFolders::SavedSellerFolder(user);
+    // A seller's folder that is a link out of the saved folder takes nothing.
+    const QString outside = GuardedPath::outsideReason(GuardedPath::Root::Saved, {user, title});
+    if (!outside.isEmpty()) {
+        ShowStatus(QStringLiteral("The ad could not be saved: ") + outside + QLatin1Char('.'));
+        return;
+    }
     // Only a download that is there replaces the saved copy: the second of two rows of one
     // ad finds its folder gone (moved by the first) and leaves the saved copy alone.
     if (source && target && sellerFolder && isFolder(*source)) {
         FileHelpers::DeleteFolderTree(*target);
         FileHelpers::MakeFolder(savedRoot());
         FileHelpers::MakeFolder(*sellerFolder);
-        FileHelpers::RenameFile(*source, *target);
+        if (const int error = FileHelpers::MoveFolder(*source, *target)) {
+            ShowStatus(QStringLiteral("The ad could not be saved: ") +
+                       QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.'));
+            return;
+        }
     }
     ResultRows::SaveAdRow(grid, *f.listSavedAds, row);
 }
@@ -208,8 +219,17 @@ bool SaveSavedAds(const FlexGrid& grid)
 
 void ClearDownloadFolder()
 {
-    if (isFolder(downloadRoot()))
-        FileHelpers::DeleteFolderTree(downloadRoot());
+    const QString root = downloadRoot();
+    if (isFolder(root)) {
+        FileHelpers::DeleteFolderTree(root);
+        return;
+    }
+    // A download folder the user linked elsewhere is emptied there; the link stays.
+    if (!QFileInfo(root).isSymLink() || !QFileInfo(root).isDir())
+        return;
+    for (const QString& name : QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                    QDir::NoDotAndDotDot))
+        FileHelpers::ShellFileOp(FileHelpers::FO_DELETE, root + QLatin1Char('/') + name);
 }
 
 void ViewSavedAd(MainForm& f)

@@ -14,7 +14,8 @@ namespace AdCommands {
 // "Save A&d" and "&Save": saves the selected rows from top to bottom.
 void SaveSelectedDownloads(MainForm& form);
 // Moves one downloaded ad (folder and row) into the saved ads. The saved copy of the same
-// ad is replaced only when this download's folder is there to take its place.
+// ad is replaced only when this download's folder is there to take its place. A move that
+// fails (or a seller's folder linked out of the saved folder) is reported and adds no row.
 void SaveDownloadedAd(MainForm& form, int row);
 // "&View Ad" and the double click.
 void ViewDownloadedAd(MainForm& form);
@@ -30,7 +31,8 @@ QString SavedAdsFilePath();
 bool LoadSavedAds(FlexGrid& grid);
 // Writes the grid's saved ads to sa.dat.
 bool SaveSavedAds(const FlexGrid& grid);
-// Deletes the download folder with everything in it.
+// Deletes the download folder with everything in it; one the user linked elsewhere is
+// emptied there and the link kept.
 void ClearDownloadFolder();
 void ViewSavedAd(MainForm& form);
 void DeleteSavedAd(MainForm& form);

@@ -168,8 +168,13 @@ void DownloadCurrentHit(MainForm& f, bool view)
             GridConventions::SelectGridRow(grid);
             transferServices().DownloadListing(*contact, view, row, -1);
         } else if (contact) {
-            ShowStatus(QStringLiteral("This listing's title or seller cannot name a folder; it "
-                                      "cannot be downloaded."));
+            const QString outside = GuardedPath::outsideReason(GuardedPath::Root::Download,
+                                                               {contact->UserName, contact->Title});
+            ShowStatus(outside.isEmpty()
+                           ? QStringLiteral("This listing's title or seller cannot name a "
+                                            "folder; it cannot be downloaded.")
+                           : QStringLiteral("This listing cannot be downloaded: ") + outside +
+                                 QLatin1Char('.'));
         }
     }
     grid.setEnabled(true);

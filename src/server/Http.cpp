@@ -3,7 +3,6 @@
 #include "foundation/Reg.h"
 #include "foundation/ShowStatus.h"
 #include "platform/CodePage.h"
-#include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
@@ -65,11 +64,8 @@ public:
     explicit FileSink(const QString& path) : m_file(path) {}
     bool begin() override
     {
-        // A link in the file's place is replaced, never written through, and no linked
-        // folder leads a file of the program folder out of it.
+        // A link in the file's place is replaced, never written through.
         const QString path = m_file.fileName();
-        if (ProgramFolder::namesInside(path) && !ProgramFolder::resolvesInside(path))
-            return false;
         if (QFileInfo(path).isSymLink() && !QFile::remove(path))
             return false;
         // Unbuffered, so that a write the disk cannot take fails where it happens.

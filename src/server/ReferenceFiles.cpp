@@ -2,6 +2,7 @@
 
 #include "foundation/CustomMsgBox.h"
 #include "foundation/DataFileReports.h"
+#include "foundation/DataLineCodec.h"
 #include "foundation/Reg.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
@@ -58,16 +59,19 @@ bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
     bool restored = false;
     for (;;) {
         table = {Entry{}};
-        QFile file(path);
         bool usable = false;
-        if (file.open(QIODevice::ReadOnly)) {
-            const ReferenceRecords<Entry> read = readRecords(file.readAll());
-            file.close();
+        const DataLineCodec::Head head =
+            DataLineCodec::readHead(path, DataLineCodec::kReferenceFileLimits);
+        if (head.opened) {
+            const ReferenceRecords<Entry> read = readRecords(head.bytes);
             table = read.records;
             table.append(Entry{});
-            usable = !read.records.isEmpty() || read.badLines.isEmpty();
+            // A file past the limits that gives nothing is no reference file at all.
+            usable = !read.records.isEmpty() || (read.badLines.isEmpty() && !head.cut);
             if (usable && !read.badLines.isEmpty())
                 reportSkippedLines(name, read.badLines);
+            if (usable && head.cut)
+                DataFileReports::ReportDamage(DataLineCodec::cutReport(path, head.keptCopy));
         }
         if (usable)
             return true;
@@ -86,17 +90,6 @@ bool loadTable(const QString& name, QList<Entry>& table, Reader readRecords)
     }
 }
 
-// Copies the current file over its backup; the older backup is replaced only once the new
-// copy is whole.
-bool replaceBackup(const QString& path, const QString& backup)
-{
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    return bytes.size() == source.size() && AtomicFile::write(backup, bytes);
-}
-
 } // namespace
 
 void SetCustomCategoriesLoader(std::function<void()> loader)
@@ -108,9 +101,9 @@ bool DownloadReferenceFile(const QString& name)
 {
     const QString path = ProgramFolder::file(name);
     if (QFile::exists(path)) {
-        // The copy goes only once its backup is safe: without one, a failed fetch would
-        // leave no reference data at all.
-        if (!replaceBackup(path, ProgramFolder::file(backupName(name))))
+        // The copy goes only once its backup is safe (an older backup is replaced only by a
+        // whole copy): without one, a failed fetch would leave no reference data at all.
+        if (!AtomicFile::copy(path, ProgramFolder::file(backupName(name))))
             return false;
         QFile::remove(path);
     }
@@ -154,8 +147,18 @@ bool LoadReferenceData()
     const QString regions = WebLiterals::regionsFile();
     const QString countries = WebLiterals::countriesFile();
 
-    if (serverGlobals().ReferenceUpdateNeeded && DownloadReferenceFile(categories) &&
-        DownloadReferenceFile(regions) && DownloadReferenceFile(countries))
+    // Out of date, all three are fetched; a file missing from the program folder (a folder
+    // removed while the settings stayed) is fetched the same way instead of asked about. The
+    // fetches stop at the first that fails.
+    QStringList wanted;
+    for (const QString& name : {categories, regions, countries})
+        if (serverGlobals().ReferenceUpdateNeeded || !QFile::exists(ProgramFolder::file(name)))
+            wanted << name;
+    bool fetched = true;
+    for (const QString& name : std::as_const(wanted))
+        if (!(fetched = DownloadReferenceFile(name)))
+            break;
+    if (fetched && wanted.size() == 3)
         Reg::SaveReferenceDate(ReferenceDateText(QDate::currentDate()));
 
     const std::pair<const QString&, bool (*)()> loaders[] = {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <QString>
 
-// Fetches what is out of date, loads the three tables, then the user's own
+// Fetches what is out of date or missing, loads the three tables, then the user's own
 // categories. True in every case: no failure ends the start.
 bool LoadReferenceData();
 

@@ -63,6 +63,10 @@ void SearchListings(SearchCriteria& criteria)
     ShowStatus(QStringLiteral("Waiting for search results."));
     SendToServer(*message);
     waitWhileState(StateSearching);
+    // Ended without its reply (the link closed or cut off, no answer in time): the grid stops
+    // saying it searches; the status bar says why.
+    if (g.ServerState != StateReady)
+        n.SetResultsMessage(QString());
     if (g.ServerState == StateOffline)
         return;
     if (g.ServerState != StateReady)

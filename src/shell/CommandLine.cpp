@@ -81,9 +81,8 @@ ParsedCommandLine ReadCommandLine(const QString& line)
     return parsed;
 }
 
-int16_t ParseCommandLine(const QString& line)
+int16_t ApplyCommandLine(const ParsedCommandLine& parsed)
 {
-    const ParsedCommandLine parsed = ReadCommandLine(line);
     ShellGlobals& g = shellGlobals();
     if (parsed.startInTray)
         g.StartInTray = true;
@@ -91,6 +90,11 @@ int16_t ParseCommandLine(const QString& line)
         SavePendingSearch(parsed.search);
     g.LaunchCommand = parsed.code;
     return parsed.code;
+}
+
+int16_t ParseCommandLine(const QString& line)
+{
+    return ApplyCommandLine(ReadCommandLine(line));
 }
 
 QString ProgramCommandLine()

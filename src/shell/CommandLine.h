@@ -50,8 +50,11 @@ SearchCriteria ParseSearchQuery(const QString& query);
 // 0x20 and the server's field separator 0xFE dropped, at most 255 bytes kept.
 QByteArray SafeLinkText(const QByteArray& decoded);
 
-// The program's start: reads the line, sets StartInTray and LaunchCommand, writes the
-// pending search of a "Search" link, and gives the code.
+// Acts on a line read: sets StartInTray and LaunchCommand, writes the pending search of a
+// "Search" link into the program folder, and gives the code.
+int16_t ApplyCommandLine(const ParsedCommandLine& parsed);
+
+// ApplyCommandLine(ReadCommandLine(line)).
 int16_t ParseCommandLine(const QString& line);
 
 // The command line as the program was given it: its arguments joined by one blank.

@@ -1,5 +1,6 @@
 #include "shell/PendingSearch.h"
 
+#include "foundation/DataFileReports.h"
 #include "foundation/DataLineCodec.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
@@ -89,15 +90,14 @@ void RunPendingSearch()
     const QString path = findPendingFile();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        file.close();
-    }
+    // A file past the limits is read to them and kept aside whole (and said so).
+    const DataLineCodec::Head head =
+        DataLineCodec::readHead(path, DataLineCodec::kPendingSearchLimits);
+    if (head.cut)
+        DataFileReports::ReportDamage(DataLineCodec::cutReport(path, head.keptCopy));
     // Deleted whatever it held, so a broken file is not read again at every activation.
     QFile::remove(path);
-    const std::optional<SearchCriteria> criteria = ReadPendingSearch(bytes);
+    const std::optional<SearchCriteria> criteria = ReadPendingSearch(head.bytes);
     if (!criteria)
         return;
     serverNeighbours().ClearSearchResults();

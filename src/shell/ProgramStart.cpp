@@ -1,7 +1,10 @@
 #include "shell/ProgramStart.h"
 
+#include "foundation/LeftoverTemporaries.h"
 #include "foundation/ShowInFront.h"
 #include "foundation/ShowStatus.h"
+#include "platform/FolderLock.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Questions.h"
 #include "platform/Wait.h"
 #include "server/ServerGlobals.h"
@@ -22,6 +25,7 @@
 #include <exception>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -33,6 +37,27 @@ void showLoadError(const QString& description)
 {
     Questions::MsgBox(QStringLiteral("Bazvin error on MDI form load.\r\nError: 0\r\n") +
                       description);
+}
+
+Q_LOGGING_CATEGORY(lcStart, "bazvin.start")
+
+// Locks the program folder for this run and clears what killed saves left in it. False when
+// another client holds it: the user is told who, and this start ends.
+bool takeProgramFolder()
+{
+    const QString folder = ProgramFolder::path();
+    FolderLock& lock = ProgramFolderLock::instance();
+    const FolderLock::Outcome outcome = lock.lock(folder);
+    if (outcome == FolderLock::Outcome::InUse) {
+        const QString message = ProgramFolderLock::inUseMessage(folder, lock.holder());
+        qCWarning(lcStart, "%s", qPrintable(message));
+        Questions::MsgBox(message, Questions::Buttons::Ok, QString(), Questions::Icon::Exclamation);
+        return false;
+    }
+    // A folder that cannot be locked at all (no locks on its file system) is used as before.
+    if (outcome == FolderLock::Outcome::Locked)
+        RemoveLeftoverTemporaries();
+    return true;
 }
 
 } // namespace
@@ -79,14 +104,15 @@ void FrameLoad(MDIForm1& frame, TrayIcon& tray)
 
 qint64 FinishProgram(QDBusConnection bus, const QString& program)
 {
-    // The new instance must find this one's name free and its files complete.
+    // The new instance must find this one's name and folder free and its files complete.
     SingleInstance::release(bus);
+    ProgramFolderLock::instance().release();
     return shellGlobals().RestartRequested ? StartNewInstance(program) : 0;
 }
 
 int RunProgram(const std::function<void()>& installNeighbours)
 {
-    const int16_t code = ParseCommandLine(ProgramCommandLine());
+    const ParsedCommandLine commandLine = ReadCommandLine(ProgramCommandLine());
 
     static QPointer<MDIForm1> s_frame;
     auto* service = new InstanceService([](int received) {
@@ -95,12 +121,21 @@ int RunProgram(const std::function<void()>& installNeighbours)
     });
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (SingleInstance::claim(bus, service) == SingleInstance::Claim::Running) {
-        // Another instance runs: it comes to the front and gets the command; this one ends
-        // before it builds anything that would touch the program folder on the way out.
-        SingleInstance::handOver(bus, code);
+        // Another instance runs: it comes to the front and gets the command (a search through
+        // the program folder it holds); this one ends before it builds anything that would
+        // touch the program folder on the way out.
+        SingleInstance::handOver(bus, ApplyCommandLine(commandLine));
         delete service;
         return 0;
     }
+    // No instance of this session runs, but one of another session (or machine) may use the
+    // program folder: nothing is written into it before it is this start's own.
+    if (!takeProgramFolder()) {
+        SingleInstance::release(bus);
+        delete service;
+        return 1;
+    }
+    ApplyCommandLine(commandLine);
 
     if (installNeighbours)
         installNeighbours();

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -178,6 +179,24 @@ TEST_F(AdWizardModelTest, TitleRuleTable)
         }
     }
     EXPECT_EQ(QDir(ownAds()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// An ad's folder that someone made a link out of the ads folder is never written through;
+// the wizard says which folder and why.
+TEST_F(AdWizardModelTest, AnAdFolderLinkedOutOfTheAdsFolderIsRefusedInWords)
+{
+    QTemporaryDir outside;
+    QDir().mkpath(ownAds());
+    ASSERT_TRUE(QFile::link(outside.path(), ownAds() + "/Bike"));
+    Questions::ScriptedAnswers answers({}, Questions::Yes);
+    wizard.Draft.Title = QStringLiteral("Bike");
+    EXPECT_FALSE(wizard.CheckTitle());
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked()[0].text.toStdString(),
+              ("The ad's folder cannot be made: the folder " + ownAds() +
+               "/Bike is a link that leads out of " + ownAds() + ".")
+                  .toStdString());
+    EXPECT_TRUE(QFileInfo(ownAds() + "/Bike").isSymLink());
 }
 
 TEST_F(AdWizardModelTest, OverwriteQuestionDeletesTheOldAdOnlyOnYes)

@@ -5,6 +5,7 @@
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/WebPages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Questions.h"
 #include "platform/ShippedFiles.h"
 
 #include <functional>
@@ -74,16 +75,46 @@ TEST_F(ProgramFolderLinks, AWriterReplacesALinkNeverItsTarget)
     }
 }
 
-// A folder of the program folder linked to a folder elsewhere receives no shipped file.
-TEST_F(ProgramFolderLinks, ShippedFilesAreNeverCopiedIntoALinkedOutFolder)
+// A folder of the program folder the user linked elsewhere gets its shipped files there; a
+// link in a file's place counts as the file and is left alone.
+TEST_F(ProgramFolderLinks, ShippedFilesGoIntoAFolderTheUserLinkedElsewhere)
 {
     QTemporaryDir shipped;
     TestFiles::write(shipped.filePath(QStringLiteral("templates/Plain.htm")), "<html></html>");
     TestFiles::write(shipped.filePath(QStringLiteral("help.ini")), "[SELL]\r\n");
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), ProgramFolder::file(QStringLiteral("templates"))));
+    TestFiles::write(outside.filePath(QStringLiteral("mine.ini")), "the user's own");
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(QStringLiteral("mine.ini")), ProgramFolder::file("help.ini")));
 
-    EXPECT_EQ(ShippedFiles::copyMissing(shipped.path()), QStringList{QStringLiteral("help.ini")});
-    EXPECT_TRUE(
-        QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(ShippedFiles::copyMissing(shipped.path()),
+              QStringList{QStringLiteral("templates/Plain.htm")});
+    EXPECT_EQ(TestFiles::read(outside.filePath(QStringLiteral("Plain.htm"))), "<html></html>");
+    EXPECT_EQ(TestFiles::read(outside.filePath(QStringLiteral("mine.ini"))), "the user's own");
+}
+
+// The toolbar page in a common folder the user linked elsewhere is written there, with no
+// box; where it cannot be written, the box names the file and says why in words.
+TEST_F(ProgramFolderLinks, TheToolbarGoesWhereTheUserLinkedCommonOrSaysWhyNot)
+{
+    const QString page = ProgramFolder::file(QStringLiteral("common/toolbar.html"));
+    QTemporaryDir outside;
+    QDir(ProgramFolder::file(QStringLiteral("common"))).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside.path(), ProgramFolder::file(QStringLiteral("common"))));
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(WriteToolbarHtml(page, "#d4d0c8", "#ede9e1", "#ffffff", "#808080", "#000000"));
+        EXPECT_TRUE(answers.asked().isEmpty());
+        EXPECT_TRUE(
+            TestFiles::read(outside.filePath(QStringLiteral("toolbar.html"))).contains("toolbar"));
+    }
+
+    QFile::remove(ProgramFolder::file(QStringLiteral("common")));
+    TestFiles::write(ProgramFolder::file(QStringLiteral("common")), "a file, not a folder");
+    Questions::ScriptedAnswers answers({});
+    EXPECT_FALSE(WriteToolbarHtml(page, "#d4d0c8", "#ede9e1", "#ffffff", "#808080", "#000000"));
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked()[0].text.toStdString(),
+              ("Error creating Bazvin toolbar: \r\n" + page + ": Not a directory").toStdString());
 }

@@ -50,20 +50,24 @@ public:
     // Starts the program with its command line; the first start is the running instance.
     QProcess& start(const QStringList& arguments = {})
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("BAZVIN_HOME", m_home.path());
-        env.insert("XDG_CONFIG_HOME", m_config.path());
-        env.insert("BAZVIN_WEB_HOST", "127.0.0.1");
-        env.insert("BAZVIN_WEB_PORT", QString::number(m_web.port()));
-        env.insert("PATH", m_bin.path() + ':' + env.value("PATH"));
-        env.insert("BAZVIN_TEST_OPENED", openedFile());
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(BAZVIN_PROGRAM), arguments);
-        process->waitForStarted(30000);
-        m_processes.push_back(std::move(process));
-        return *m_processes.back();
+        QProcess& process = prepare();
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(BAZVIN_PROGRAM), arguments);
+        process.waitForStarted(30000);
+        return process;
+    }
+
+    // Starts the program on the same desktop and folders from a D-Bus session of its own, as
+    // a second login of the same user would (the process is the session's dbus-run-session;
+    // the program is its child). Its error output is kept for the test to read.
+    QProcess& startInOwnSession(const QStringList& arguments = {})
+    {
+        QProcess& process = prepare();
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QStringLiteral("dbus-run-session"),
+                      QStringList{"--", QStringLiteral(BAZVIN_PROGRAM)} + arguments);
+        process.waitForStarted(30000);
+        return process;
     }
 
     // A later start that hands its command over and ends; its exit code, or -1.
@@ -120,6 +124,21 @@ public:
     }
 
 private:
+    QProcess& prepare()
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BAZVIN_HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_config.path());
+        env.insert("BAZVIN_WEB_HOST", "127.0.0.1");
+        env.insert("BAZVIN_WEB_PORT", QString::number(m_web.port()));
+        env.insert("PATH", m_bin.path() + ':' + env.value("PATH"));
+        env.insert("BAZVIN_TEST_OPENED", openedFile());
+        process->setProcessEnvironment(env);
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
     // Writes the component's activation file where this session's bus reads them.
     static bool registerComponent(const char* program)
     {

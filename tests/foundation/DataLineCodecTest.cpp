@@ -1,5 +1,6 @@
 #include "foundation/DataLineCodec.h"
 
+#include "platform/KeptAside.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +214,18 @@ TEST(DataLineCodec, ReadFileReportsACutFile)
     EXPECT_EQ(cutReport(path, result.keptCopy),
               "srchhist.dat is larger than the program reads; only its first part was read. "
               "The whole file was kept as srchhist.dat.bad.");
+}
+
+// Where the file system has no second names, a file past the limits is copied aside once,
+// not again at every read while it stays as it is.
+TEST(DataLineCodec, AFileKeptAsideIsNotCopiedAgainAtTheNextRead)
+{
+    KeptAside::setSecondNamesForTests(false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("listings.dat");
+    TestFiles::write(path, "\"a\"\r\n\"b\"\r\n\"c\"\r\n");
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(readHead(path, {100, 2}).keptCopy, path + ".bad");
+    KeptAside::setSecondNamesForTests(true);
+    EXPECT_FALSE(QFile::exists(path + ".bad2"));
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/Hints.h"
 
 #include "foundation/FileHelpers.h"
+#include "foundation/ShowStatus.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TestFiles.h"
 
@@ -124,4 +125,35 @@ TEST_F(HintsTest, AHostileHelpFileGivesBoundedTextsAndNeverAWrongKey)
     // One value holds at most 255 characters; the continuations stop after a bound.
     EXPECT_TRUE(hint.startsWith(QString(255, QLatin1Char('a')) + QStringLiteral("  more")));
     EXPECT_LT(hint.size(), 255 + 7 * 101);
+}
+
+// A hint file past its ceiling (an endless line, or a file grown beyond any real one) gives
+// the hints of its first part, is never rewritten, and is reported once; NUL bytes in it cost
+// only their own lines.
+TEST_F(HintsTest, AHostileHintFileGivesWhatItsFirstPartHoldsAndIsLeftAsItIs)
+{
+    QStringList statuses;
+    SetStatusPanelWriter([&statuses](int panel, const QString& text) {
+        if (panel == 1)
+            statuses << text;
+    });
+    const QString file = Hints::HelpFile();
+    const char raw[] = "[SEARCH]\r\nOPEN=Find\0listings\r\nNUL\0KEY=x\r\nAFTER=after\r\n";
+    const QByteArray head(raw, sizeof raw - 1);
+    const QByteArray endless = head + "FAR=" + QByteArray(2 * 1024 * 1024, 'w');
+    QByteArray grown = head;
+    while (grown.size() <= 1024 * 1024)
+        grown += "FILLER=" + QByteArray(100, 'f') + "\r\n";
+    grown += "FAR=beyond the ceiling\r\n";
+    for (const QByteArray& bytes : {endless, grown}) {
+        TestFiles::write(file, bytes);
+        EXPECT_EQ(Hints::ResolveHint("SEARCH", "AFTER", file), "after");
+        EXPECT_FALSE(Hints::ResolveHint("SEARCH", "OPEN", file).isEmpty());
+        EXPECT_EQ(Hints::ResolveHint("SEARCH", "FAR", file).toStdString(),
+                  "Entry Required: Section: SEARCH Key: FAR");
+        EXPECT_EQ(TestFiles::read(file), bytes) << "never written";
+    }
+    SetStatusPanelWriter(nullptr);
+    EXPECT_EQ(statuses, QStringList{"help.ini is larger than the program reads; only its first "
+                                    "part was read, and the file is left as it is."});
 }

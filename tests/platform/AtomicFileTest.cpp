@@ -92,24 +92,16 @@ TEST(AtomicFile, ALinkIsReplacedNeverItsTarget)
     EXPECT_EQ(contents(secret), "outside");
 }
 
-TEST(AtomicFile, AFolderLinkedOutOfTheProgramFolderIsNotWrittenInto)
+// The links of the target's folders are followed, wherever they lead: a folder the user
+// linked elsewhere is written there (only a link in the file's own place is replaced).
+TEST(AtomicFile, AFolderTheUserLinkedElsewhereIsWrittenThere)
 {
     const ScopedProgramFolder home;
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), home.path() + QStringLiteral("/common")));
-    AtomicFile::Failure failure;
-    EXPECT_FALSE(AtomicFile::write(home.path() + QStringLiteral("/common/toolbar.html"), "page",
-                                   AtomicFile::Access::Shared, &failure));
-    EXPECT_NE(failure.code, QFileDevice::NoError);
-    EXPECT_TRUE(
-        QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-
-    // A link that stays inside the program folder is an ordinary folder.
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("real")));
-    ASSERT_TRUE(
-        QFile::link(home.path() + QStringLiteral("/real"), home.path() + QStringLiteral("/inner")));
-    EXPECT_TRUE(AtomicFile::write(home.path() + QStringLiteral("/inner/a.txt"), "a"));
-    EXPECT_EQ(contents(home.path() + QStringLiteral("/real/a.txt")), "a");
+    EXPECT_TRUE(AtomicFile::write(home.path() + QStringLiteral("/common/toolbar.html"), "page"));
+    EXPECT_EQ(contents(outside.filePath(QStringLiteral("toolbar.html"))), "page");
+    EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("/common")).isSymLink());
 }
 
 TEST(AtomicFile, AReplacedFileKeepsItsMode)
@@ -122,4 +114,45 @@ TEST(AtomicFile, AReplacedFileKeepsItsMode)
     ASSERT_TRUE(AtomicFile::write(path, "two"));
     EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+}
+
+// What a killed write leaves is removed by its exact naming; the user's files that merely
+// look alike, links and folders stay, and below the folder only where asked.
+TEST(AtomicFile, LeftoversOfKilledWritesAreRemovedByTheirExactName)
+{
+    QTemporaryDir dir;
+    const QStringList leftovers = {".bazvin-0.tmp", ".bazvin-3w5e11264sgsf.tmp",
+                                   "sub/.bazvin-k2a9.tmp"};
+    const QStringList kept = {".bazvin-3w5e11264sgsfx.tmp", // one digit more than 64 bits
+                              ".bazvin-.tmp",
+                              ".bazvin-ABC.tmp",
+                              ".bazvin-abc.tmp.bak",
+                              ".bazvin-a_b.tmp",
+                              "bazvin-abc.tmp",
+                              ".bazvin-abc.txt",
+                              "notes.tmp",
+                              "listings.dat"};
+    for (const QString& name : leftovers + kept) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), dir.filePath("linked")));
+    QFile outside(elsewhere.filePath(".bazvin-abc.tmp"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(dir.filePath("listings.dat"), dir.filePath(".bazvin-lnk.tmp")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".bazvin-dir.tmp"));
+
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()).size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("sub/.bazvin-k2a9.tmp")));
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path(), true),
+              QStringList{dir.filePath("sub/.bazvin-k2a9.tmp")});
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : kept + QStringList{".bazvin-lnk.tmp", ".bazvin-dir.tmp"})
+        EXPECT_TRUE(QFileInfo(dir.filePath(name)).exists() ||
+                    QFileInfo(dir.filePath(name)).isSymLink())
+            << name.toStdString();
+    EXPECT_TRUE(outside.exists()); // no link is followed
 }

@@ -4,9 +4,11 @@
 #include "search/SavedAdsFile.h"
 #include "SearchTestSupport.h"
 #include "support/RowInserts.h"
+#include "support/TestFiles.h"
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -290,4 +292,62 @@ TEST_F(AdCommandsTest, SavedAdCommandsViewAndSearchAgain)
     EXPECT_EQ(RequestQueue::queueState().CurrentSearch.Title, QStringLiteral("Bike"));
     EXPECT_EQ(RequestQueue::queueState().CurrentSearch.UserName, QStringLiteral("anna"));
     EXPECT_EQ(form->CurrentTab, 0);
+}
+
+// The saved and download folders the user linked elsewhere are followed, also onto another
+// file system: a saved ad is moved there (copied without links where a rename cannot move
+// it), and the linked download folder is emptied at exit with its link kept.
+TEST_F(AdCommandsTest, FoldersTheUserLinkedElsewhereAreFollowed)
+{
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/bazvin-test-XXXXXX"));
+    QTemporaryDir elsewhere;
+    for (QTemporaryDir* saved : {&elsewhere, &otherDisk}) {
+        if (!saved->isValid())
+            continue; // no second file system here
+        SCOPED_TRACE(saved->path().toStdString());
+        QFile::remove(programPath("saved"));
+        ASSERT_TRUE(QFile::link(saved->path(), programPath("saved")));
+        download(QStringLiteral("Bike"), QStringLiteral("anna"));
+        ASSERT_TRUE(QFile::link(programPath("download/anna/Bike/index.html"),
+                                programPath("download/anna/Bike/a-link")));
+        form->listDownloaded->setRow(1);
+        tab->menuSaveDownloadedAd->trigger();
+        EXPECT_EQ(TestFiles::read(saved->filePath("anna/Bike/index.html")), "<html>ad</html>");
+        if (saved == &otherDisk) {
+            EXPECT_FALSE(QFileInfo(saved->filePath("anna/Bike/a-link")).isSymLink())
+                << "a copy makes no link";
+        }
+        EXPECT_FALSE(exists(programPath("download/anna/Bike")));
+        EXPECT_EQ(form->listSavedAds->TextMatrix(form->listSavedAds->Rows() - 1, 0), "Bike");
+        form->listSavedAds->RemoveItem(form->listSavedAds->Rows() - 1);
+    }
+
+    QTemporaryDir downloads;
+    QDir(programPath("download")).removeRecursively();
+    ASSERT_TRUE(QFile::link(downloads.path(), programPath("download")));
+    makeAdFolder(QStringLiteral("download/anna/Lamp"));
+    AdCommands::ClearDownloadFolder();
+    EXPECT_TRUE(QFileInfo(programPath("download")).isSymLink());
+    EXPECT_TRUE(
+        QDir(downloads.path())
+            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// Below those folders nothing leads out: a seller's folder that is a link out of the saved
+// folder takes no ad, and the status bar says which folder and why.
+TEST_F(AdCommandsTest, ASellersFolderLinkedOutOfTheSavedFolderIsRefusedInWords)
+{
+    QTemporaryDir outside;
+    QDir().mkpath(programPath("saved"));
+    ASSERT_TRUE(QFile::link(outside.path(), programPath("saved/anna")));
+    download(QStringLiteral("Bike"), QStringLiteral("anna"));
+    form->listDownloaded->setRow(1);
+    tab->menuSaveDownloadedAd->trigger();
+    EXPECT_TRUE(QDir(outside.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(exists(programPath("download/anna/Bike/index.html")));
+    EXPECT_EQ(form->listSavedAds->Rows(), 2); // the blank row alone
+    EXPECT_TRUE(form->listSavedAds->TextMatrix(1, 0).isEmpty());
+    EXPECT_EQ(StatusPanelText(1), "The ad could not be saved: the folder " +
+                                      programPath("saved/anna") + " is a link that leads out of " +
+                                      programPath("saved") + ".");
 }

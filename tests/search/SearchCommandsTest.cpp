@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -296,6 +297,24 @@ TEST_F(SearchCommandsTest, HostileHitsStayVisibleButAreNeverFetched)
     EXPECT_TRUE(StatusPanelText(1).contains(QStringLiteral("cannot be downloaded")));
 }
 
+// A seller's folder that is a link out of the download folder takes no download, and the
+// status bar says which folder and why.
+TEST_F(SearchCommandsTest, ASellersFolderLinkedOutOfTheDownloadFolderIsRefusedInWords)
+{
+    serverGlobals().WorkingOnline = true;
+    QTemporaryDir outside;
+    QDir().mkpath(programPath("download"));
+    ASSERT_TRUE(QFile::link(outside.path(), programPath("download/anna")));
+    showHit(hit(QStringLiteral("Bike"), QStringLiteral("anna")));
+    form->listResults->setRow(1);
+    tab->menuDownload->trigger();
+    EXPECT_TRUE(downloads.isEmpty());
+    EXPECT_EQ(StatusPanelText(1).toStdString(),
+              ("This listing cannot be downloaded: the folder " + programPath("download/anna") +
+               " is a link that leads out of " + programPath("download") + ".")
+                  .toStdString());
+}
+
 TEST_F(SearchCommandsTest, NoCommandActsOnTheBlankRowOrTheWaitingMessage)
 {
     serverGlobals().WorkingOnline = true;
@@ -307,6 +326,23 @@ TEST_F(SearchCommandsTest, NoCommandActsOnTheBlankRowOrTheWaitingMessage)
     EXPECT_TRUE(downloads.isEmpty());
     EXPECT_TRUE(chats.isEmpty());
     EXPECT_FALSE(tab->prepareResultsPopup());
+}
+
+// A search that ends without its reply takes its waiting message away, but never a hit's
+// text: the link may break after the first hits were shown.
+TEST_F(SearchCommandsTest, AnEndedSearchClearsItsMessageButNoHit)
+{
+    FlexGrid& grid = *form->listResults;
+    serverNeighbours().SetResultsMessage(QStringLiteral("Performing search, please wait..."));
+    serverNeighbours().SetResultsMessage(QString());
+    EXPECT_EQ(grid.TextMatrix(1, 1), QString());
+
+    serverNeighbours().SetResultsMessage(QStringLiteral("Performing search, please wait..."));
+    showHit(hit(QStringLiteral("Bike"), QStringLiteral("anna")));
+    const QString description = grid.TextMatrix(1, 1);
+    ASSERT_FALSE(description.isEmpty());
+    serverNeighbours().SetResultsMessage(QString());
+    EXPECT_EQ(grid.TextMatrix(1, 1), description);
 }
 
 TEST_F(SearchCommandsTest, AWideCellShowsItsWholeTextAsAPlainTip)

@@ -193,6 +193,19 @@ TEST_F(MarketLoopback, SearchReceivesHits)
     EXPECT_EQ(market.receivedCodes(), (QList<int>{5, 1, 0, 12}));
 }
 
+// A reply past the size bound ends the search: the grid no longer says it is searching and
+// the status bar keeps the link's error.
+TEST_F(MarketLoopback, AReplyPastTheBoundEndsTheSearchWithTheLinksError)
+{
+    market.script().floodOnCode = protocol::MsgSearch;
+    QueueSearch(SearchCriteria{});
+    ASSERT_TRUE(runQueue());
+    EXPECT_EQ(serverNeighbours().Shown.Message, QString());
+    EXPECT_EQ(StatusPanelText(1),
+              "The server sent more than any reply can hold; the connection was closed.");
+    EXPECT_FALSE(ServerSocketConnected());
+}
+
 TEST_F(MarketLoopback, TheDrainTimerSleepsWhileNothingWaitsToBeDrained)
 {
     QueueSearch(SearchCriteria{});

@@ -96,17 +96,34 @@ TEST_F(ReferenceFiles, FirstRunFetchesAllThreeAndStoresTheDate)
     EXPECT_EQ(customLoads, 1);
 }
 
-TEST_F(ReferenceFiles, MissingFileWithoutBackupIsFetchedOnRetry)
+// A program folder removed while the settings stayed, or one file of it gone: what is
+// missing is fetched as a changed file would be, without a question; the date is stored only
+// when all three were fetched.
+TEST_F(ReferenceFiles, MissingFilesAreFetchedWithoutAQuestion)
 {
-    installAllFiles();
-    QFile::remove(local(countries));
     Reg::SaveReferenceDate("01-JAN-2024");
-    Questions::ScriptedAnswers answers({Questions::Retry});
-    EXPECT_TRUE(LoadReferenceData());
-    ASSERT_EQ(answers.asked().size(), 1);
-    EXPECT_EQ(answers.asked()[0].text, "Cannot use existing reference file for this session. ");
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadReferenceData());
+        EXPECT_TRUE(answers.asked().isEmpty());
+    }
+    EXPECT_EQ(fetchesOf(categories), 1);
+    EXPECT_EQ(fetchesOf(regions), 1);
     EXPECT_EQ(fetchesOf(countries), 1);
-    EXPECT_EQ(fetchesOf(categories), 0);
+    EXPECT_EQ(referenceTables().ServerCategories.size(), 4);
+    EXPECT_EQ(referenceTables().Regions.size(), 3);
+    EXPECT_EQ(referenceTables().Countries.size(), 3);
+    EXPECT_EQ(Reg::GetReferenceDate(), ReferenceDateText(QDate::currentDate()));
+
+    Reg::SaveReferenceDate("01-JAN-2024");
+    QFile::remove(local(countries));
+    {
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadReferenceData());
+        EXPECT_TRUE(answers.asked().isEmpty());
+    }
+    EXPECT_EQ(fetchesOf(countries), 2);
+    EXPECT_EQ(fetchesOf(categories), 1);
     EXPECT_EQ(referenceTables().Countries.size(), 3);
     EXPECT_EQ(Reg::GetReferenceDate(), "01-JAN-2024");
 }
@@ -237,4 +254,56 @@ TEST_F(ReferenceFiles, NoFetchWithoutABackup)
     EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
     EXPECT_EQ(fetchesOf(regions), 0);
     EXPECT_TRUE(answers.asked().isEmpty());
+}
+
+// Hostile reference files: past the row cap, past the byte ceiling in one endless line, cut
+// off in a line, holding NUL bytes. Each gives what its first part holds, and one past the
+// limits is kept aside whole and reported; one that gives nothing is replaced by its backup.
+TEST_F(ReferenceFiles, AFilePastItsLimitsLoadsItsFirstPartAndIsKeptAside)
+{
+    QByteArray manyLines;
+    for (int id = 1; id <= 40000; ++id)
+        manyLines += QByteArray::number(id) + ",\"Category\",0\r\n";
+    const QByteArray endless = kCategories + "4,\"" + QByteArray(9 * 1024 * 1024, 'x');
+    const char nuls[] = "1,\"Veh\0icles\",0\r\n\0\0\0\r\n3,\"Homes\",0\r\n";
+    const QByteArray withNuls(nuls, sizeof nuls - 1);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        qsizetype records;
+        bool cut;
+    } cases[] = {{"past the row cap", manyLines, 32767, true},
+                 {"an endless line past the ceiling", endless, 3, true},
+                 {"cut off in a line", kCategories + "4,\"Boa", 3, false},
+                 {"NUL bytes", withNuls, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearStatusPanelTexts();
+        QFile::remove(local(categories + ".bad"));
+        TestFiles::write(local(categories), c.file);
+        Questions::ScriptedAnswers answers({});
+        EXPECT_TRUE(LoadCategories());
+        EXPECT_TRUE(answers.asked().isEmpty());
+        EXPECT_EQ(referenceTables().ServerCategories.size(), c.records + 1);
+        EXPECT_EQ(referenceTables().ServerCategories[0].ID, 1);
+        EXPECT_EQ(TestFiles::read(local(categories)), c.file) << "the file is left as it was";
+        EXPECT_EQ(QFile::exists(local(categories + ".bad")), c.cut);
+        if (c.cut) {
+            EXPECT_EQ(StatusPanelText(1),
+                      categories +
+                          " is larger than the program reads; only its first part was "
+                          "read. The whole file was kept as " +
+                          categories + ".bad.");
+        }
+    }
+
+    // Nothing but one endless line: no reference file at all, so the backup takes its place.
+    TestFiles::write(local(regions), QByteArray(9 * 1024 * 1024, '"'));
+    TestFiles::write(local("old" + regions), kRegions);
+    Questions::ScriptedAnswers answers({});
+    EXPECT_TRUE(LoadRegions());
+    EXPECT_TRUE(answers.asked().isEmpty());
+    EXPECT_EQ(referenceTables().Regions.size(), 3);
+    EXPECT_EQ(TestFiles::read(local(regions)), kRegions);
 }

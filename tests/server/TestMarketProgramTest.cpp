@@ -125,16 +125,17 @@ TEST_F(TestMarketProgram, AsksWhenTheWebSideIsGone)
 {
     WebServerAddress::use(webPort);
     MarketProgram::stop(market);
-    // No file, no backup: the loader asks, Retry fetches, the fetch fails and offers Retry
-    // and Cancel, and Cancel says the program works offline.
+    // No file, no backup: the missing file is fetched, the fetch fails and offers Retry and
+    // Cancel, Cancel says the program works offline, and the loader then asks what to do
+    // without the file.
     Questions::ScriptedAnswers answers(
-        {Questions::Retry, 2, Questions::Ok, Questions::Cancel, Questions::Cancel});
+        {2, Questions::Ok, Questions::Cancel, Questions::Cancel, Questions::Cancel});
     EXPECT_TRUE(LoadReferenceData());
     ASSERT_GE(answers.asked().size(), 3);
-    EXPECT_EQ(answers.asked()[0].text, "Cannot use existing reference file for this session. ");
-    EXPECT_EQ(answers.asked()[1].buttons, QStringList({"Retry", "Cancel"}));
-    EXPECT_EQ(answers.asked()[2].text, "You are working offline.  You will not be able to place "
+    EXPECT_EQ(answers.asked()[0].buttons, QStringList({"Retry", "Cancel"}));
+    EXPECT_EQ(answers.asked()[1].text, "You are working offline.  You will not be able to place "
                                        "or view listings on the server.");
+    EXPECT_EQ(answers.asked()[2].text, "Cannot use existing reference file for this session. ");
     EXPECT_EQ(referenceTables().ServerCategories.size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/PendingSearch.h"
 
+#include "foundation/ShowStatus.h"
 #include "platform/ProgramFolder.h"
 #include "server/RequestQueue.h"
 #include "server/ServerNeighbours.h"
@@ -126,4 +127,22 @@ TEST_F(PendingSearchFixture, FindsTheFileWhateverItsCaseAndDeletesAnUnreadableOn
     RunPendingSearch();
     EXPECT_FALSE(QFile::exists(ProgramFolder::file("srchtemp.txt")));
     EXPECT_EQ(RequestQueue::queueState().RequestQueueEntries.size(), 1);
+}
+
+// A planted pending-search file past its ceiling is read to it: its first line's search
+// runs, the file goes as any pending search does, and it is kept aside whole and reported.
+TEST_F(PendingSearchFixture, AFilePastItsCeilingIsReadToItAndKeptAside)
+{
+    const QByteArray first =
+        "\"t\",,\"\",\"first\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    const QByteArray planted = first + "\"t\",,\"\",\"" + QByteArray(2 * 1024 * 1024, 'z') +
+                               "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+    TestFiles::write(ProgramFolder::file("srchtemp.txt"), planted);
+    RunPendingSearch();
+    EXPECT_FALSE(QFile::exists(ProgramFolder::file("srchtemp.txt")));
+    ASSERT_EQ(RequestQueue::queueState().RequestQueueEntries.size(), 1);
+    EXPECT_EQ(RequestQueue::queueState().CurrentSearch.UserName, "first");
+    EXPECT_EQ(TestFiles::read(ProgramFolder::file("srchtemp.txt.bad")), planted);
+    EXPECT_EQ(StatusPanelText(1), "srchtemp.txt is larger than the program reads; only its first "
+                                  "part was read. The whole file was kept as srchtemp.txt.bad.");
 }

@@ -229,6 +229,10 @@ void FakeMarketServer::handle(QTcpSocket* socket, Connection& connection, const 
     const QByteArray fail = message({"9"});
     if (m.code == m_script.silentOnCode)
         return;
+    if (m.code == m_script.floodOnCode) {
+        socket->write(QByteArray(8 * 1024 * 1024, 'f'));
+        return;
+    }
     if (m.code == m_script.closeOnCode) {
         reply(socket, message({"7", "Closed by the server."}));
         if (m_script.dropOnCode)

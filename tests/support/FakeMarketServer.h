@@ -43,6 +43,7 @@ public:
         int silentOnCode = -1;       // a message of this code gets no answer
         bool dropOnCode = false;     // with closeOnCode: also drop the connection
         int splitChunk = 0;          // above 0: every reply goes out in pieces of this size
+        int floodOnCode = -1;        // a message of this code is answered with 8 MiB of text
     };
 
     explicit FakeMarketServer(QObject* parent = nullptr);
