@@ -2,22 +2,27 @@
 // the transfer manager, as the bazvin program does; the component programs run apart) while
 // 20 downloads and 20 uploads run against the real BazvinDL and BazvinUL on a private bus,
 // per second and per monitor tick; then the idle cost with the listener open and no
-// transfer. The downloads wait on a peer that never answers and the uploads on peers that
+// transfer, first with the rows in memory, then shown in the main window's Traffic tab in a
+// frame with its status panel, as the bazvin program shows them. The downloads wait on a peer that never answers and the uploads on peers that
 // never speak, so every one of them stays running and is polled at every tick.
 // Usage: bench_transfer_monitor [busy seconds, default 30] [idle seconds, default 60]
 
 #include "foundation/Literals.h"
 #include "foundation/Reg.h"
 #include "foundation/TextUtils.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/TransferServices.h"
 #include "peer/EndToEndBus.h"
 #include "platform/Wait.h"
 #include "server/ServerGlobals.h"
+#include "transfers/TrafficTab.h"
 #include "transfers/TransferManager.h"
 
 #include <cstdio>
 #include <ctime>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -85,6 +90,24 @@ int main(int argc, char** argv)
 
     // The listener's idle cost first, before any transfer has run.
     const double idleMs = measure(idleSeconds);
+    // The same with the main window's Traffic tab on the screen.
+    double windowIdleMs = 0;
+    {
+        QWidget frame;
+        frame.resize(1000, 700);
+        auto* panel = new QLabel(&frame);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel2"));
+        auto* form = new MainForm(&frame);
+        new TrafficTab(*form, manager);
+        transferServices().MonitorTransfers = [&manager] { manager.MonitorTransfers(); };
+        form->resize(frame.size());
+        form->ShowTab(3);
+        frame.show();
+        Wait::pumpFor(500);
+        windowIdleMs = measure(idleSeconds);
+        transferServices().MonitorTransfers = nullptr;
+    }
+    manager.AdoptTimer(nullptr);
 
     // 20 uploads: peers that connect and never speak. Each connection is followed by the
     // next listener's Listen at once instead of at the third tick.
@@ -124,6 +147,9 @@ int main(int argc, char** argv)
     std::printf("  idle (listener open, no transfer): %.1f ms CPU over %d s = %.3f %% of one "
                 "core\n",
                 idleMs, idleSeconds, idleMs / (idleSeconds * 10.0));
+    std::printf("  idle with the Traffic tab shown: %.1f ms CPU over %d s = %.3f %% of one core "
+                "(goal: under 0.05 %%)\n",
+                windowIdleMs, idleSeconds, windowIdleMs / (idleSeconds * 10.0));
     qDeleteAll(peers);
     return 0;
 }

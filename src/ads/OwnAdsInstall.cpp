@@ -37,16 +37,15 @@ void InstallOwnAdsServices()
     s.CustomCategories = [] { return CustomCategories(); };
     s.LoadCustomCategories = [] { LoadCustomCategories(); };
     s.SaveCustomCategories = [] { SaveCustomCategories(); };
-    s.MarkCustomCategories = [](QTableWidget* grid, int row, bool clear, int firstColumn) {
-        MarkCustomCategories(qobject_cast<FlexGrid*>(grid), row, clear, firstColumn);
+    s.MarkCustomCategories = [](FlexGrid* grid, int row, bool clear, int firstColumn) {
+        MarkCustomCategories(grid, row, clear, firstColumn);
     };
-    s.PrepareCategoryPopup = [](QTableWidget* grid, int row, QAction* separator, QAction* item1,
+    s.PrepareCategoryPopup = [](FlexGrid* grid, int row, QAction* separator, QAction* item1,
                                 QAction* item2, QAction* item3, int firstColumn) {
-        PrepareCategoryPopup(qobject_cast<FlexGrid*>(grid), row, separator, item1, item2, item3,
-                             firstColumn);
+        PrepareCategoryPopup(grid, row, separator, item1, item2, item3, firstColumn);
     };
-    s.AdoptCategoryOfCurrentRow = [](QTableWidget* grid, int level, int firstColumn) {
-        AdoptCategoryOfCurrentRow(qobject_cast<FlexGrid*>(grid), level, firstColumn);
+    s.AdoptCategoryOfCurrentRow = [](FlexGrid* grid, int level, int firstColumn) {
+        AdoptCategoryOfCurrentRow(grid, level, firstColumn);
     };
 
     ServerNeighbours& n = serverNeighbours();

@@ -24,12 +24,26 @@ void emptyGrid(FlexGrid& grid)
     GridConventions::SetOwnGridHeaders(grid);
 }
 
-void appendRow(FlexGrid& grid, const OwnListing& listing)
+void appendRow(FlexGridRows& rows, const OwnListing& listing)
 {
-    grid.AddItem(SellGrids::OwnAdRow(listing));
+    rows.append(SellGrids::OwnAdRow(listing));
+    // The values come from the listing itself, never from reading its display text back.
+    rows.setValue(kPriceColumn, GridValues::PriceSortValue(listing.Price));
+    rows.setValue(kDateColumn, GridValues::DaySortValue(listing.Date));
+}
+
+// The rows join the grid in one insert; the blank row of an empty grid gives way to them, and
+// each new row's unknown custom categories are marked.
+void addRows(FlexGrid& grid, FlexGridRows&& rows)
+{
+    const int count = rows.size();
+    if (count == 0)
+        return;
+    grid.AddRows(std::move(rows));
     if (grid.TextMatrix(1, 0).isEmpty())
         grid.RemoveItem(1);
-    MarkCustomCategories(&grid, -1, false, kFirstCategoryColumn);
+    for (int row = grid.Rows() - count; row < grid.Rows(); ++row)
+        MarkCustomCategories(&grid, row, false, kFirstCategoryColumn);
 }
 
 void sortByTitle(FlexGrid& grid)
@@ -44,7 +58,8 @@ void sortByTitle(FlexGrid& grid)
 
 int compareNumbers(std::optional<double> a, std::optional<double> b)
 {
-    // A text that does not read counts as 0, as the system's conversion gives.
+    // A cell without a value counts as 0, as the system's conversion gives a text that does
+    // not read.
     const double x = a.value_or(0);
     const double y = b.value_or(0);
     return x < y ? -1 : (y < x ? 1 : 0);
@@ -74,8 +89,12 @@ void FillGridRows(FlexGrid& activeGrid, FlexGrid& inactiveGrid)
 {
     emptyGrid(activeGrid);
     emptyGrid(inactiveGrid);
+    FlexGridRows activeRows(activeGrid);
+    FlexGridRows inactiveRows(inactiveGrid);
     for (const OwnListing& listing : OwnListings())
-        appendRow(listing.Active ? activeGrid : inactiveGrid, listing);
+        appendRow(listing.Active ? activeRows : inactiveRows, listing);
+    addRows(activeGrid, std::move(activeRows));
+    addRows(inactiveGrid, std::move(inactiveRows));
     sortByTitle(activeGrid);
     sortByTitle(inactiveGrid);
     ShowStatus(QStringLiteral("Active Ads: ") + QString::number(ActiveAdCount()),
@@ -84,13 +103,10 @@ void FillGridRows(FlexGrid& activeGrid, FlexGrid& inactiveGrid)
 
 int CompareRows(const FlexGrid& grid, int row1, int row2, int column)
 {
+    // The cells' values: the price's number and the date's day, as their texts read.
     const int sign = mainWindowGlobals().SortDescending ? -1 : 1;
-    if (column == kPriceColumn)
-        return sign * compareNumbers(GridValues::PriceValue(grid.TextMatrix(row1, column)),
-                                     GridValues::PriceValue(grid.TextMatrix(row2, column)));
-    if (column == kDateColumn)
-        return sign * compareNumbers(GridValues::DateValue(grid.TextMatrix(row1, column)),
-                                     GridValues::DateValue(grid.TextMatrix(row2, column)));
+    if (column == kPriceColumn || column == kDateColumn)
+        return sign * compareNumbers(grid.CellValue(row1, column), grid.CellValue(row2, column));
     return 0;
 }
 

@@ -348,16 +348,14 @@ MainForm* formOf(QWidget* widget)
 void InstallSellTab()
 {
     OwnAdsServices& s = ownAdsServices();
-    s.FillSellGrids = [](QTableWidget* activeGrid, QTableWidget* inactiveGrid) {
+    s.FillSellGrids = [](FlexGrid* activeGrid, FlexGrid* inactiveGrid) {
         if (MainForm* form = formOf(activeGrid))
             SellCommands::FillSellGrids(*form);
-        else if (auto* active = qobject_cast<FlexGrid*>(activeGrid))
-            if (auto* inactive = qobject_cast<FlexGrid*>(inactiveGrid))
-                SellGrids::FillGridRows(*active, *inactive);
+        else if (activeGrid && inactiveGrid)
+            SellGrids::FillGridRows(*activeGrid, *inactiveGrid);
     };
-    s.CompareSellRows = [](QTableWidget* grid, int row1, int row2, int column) {
-        auto* flexGrid = qobject_cast<FlexGrid*>(grid);
-        return flexGrid ? SellGrids::CompareRows(*flexGrid, row1, row2, column) : 0;
+    s.CompareSellRows = [](FlexGrid* grid, int row1, int row2, int column) {
+        return grid ? SellGrids::CompareRows(*grid, row1, row2, column) : 0;
     };
     s.DeleteAd = [] {
         if (MainForm* form = FindMainForm())

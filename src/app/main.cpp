@@ -14,8 +14,10 @@
 
 int main(int argc, char** argv)
 {
-    const FontConfigWarmUp fonts;
+    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    // The display and the session bus are connected; the fonts are read by now or soon.
+    fonts.finish();
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
     QApplication::setQuitOnLastWindowClosed(false);
     const int result = RunProgram([] {

@@ -1,21 +1,17 @@
 #include "mainwindow/FlexGrid.h"
 
 #include "foundation/WindowHelpers.h"
+#include "mainwindow/FlexGridDelegate.h"
 
 #include <algorithm>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
-#include <QStyledItemDelegate>
 
 namespace {
-
-// The sort under way; cells compare by it (the grid sorts on the user-interface thread only).
-int g_sortKind = FlexGrid::SortNone;
 
 // Grid control's standard width of a column that has no width of its own, in twips.
 constexpr int kStandardWidth = 1000;
@@ -36,142 +32,35 @@ int compareValues(const std::optional<double>& a, const std::optional<double>& b
     return *a < *b ? -1 : (*b < *a ? 1 : 0);
 }
 
-Qt::Alignment qtAlignment(int alignment);
-
-// The folded texts of the cells of a case-blind sort, made once per sort rather than per
-// comparison, for the time of the sort only.
-QHash<const QTableWidgetItem*, QString> g_foldedTexts;
-
-// Roles of the few cells that hold more than a text: a sort value (the price and date
-// columns of some grids) and the row data (the first cell of a row).
-constexpr int kValueRole = Qt::UserRole + 1;
-constexpr int kRowDataRole = Qt::UserRole + 2;
-
-// A data cell. Its text is kept in a member of its own rather than in the item's list of
-// role values, which would cost every cell an allocation of its own: a grid of 32,767 own
-// ads holds almost 400,000 cells. The column's alignment is applied by the grid's delegate.
-// The rarer roles (sort value, row data, picture, font) stay in the list.
-class GridCell : public QTableWidgetItem
+// What a sort kind orders a column's cells by, made once per sort rather than per comparison.
+struct SortKey
 {
-public:
-    GridCell() = default;
-    GridCell(const GridCell& other) = default;
-    GridCell& operator=(const GridCell&) = delete;
-    QTableWidgetItem* clone() const override { return new GridCell(*this); }
-
-    std::optional<double> value() const
-    {
-        const QVariant stored = QTableWidgetItem::data(kValueRole);
-        return stored.isValid() ? std::optional<double>(stored.toDouble()) : std::nullopt;
-    }
-    void setValue(std::optional<double> value)
-    {
-        if (value || QTableWidgetItem::data(kValueRole).isValid())
-            QTableWidgetItem::setData(kValueRole, value ? QVariant(*value) : QVariant());
-    }
-    int32_t rowData() const { return QTableWidgetItem::data(kRowDataRole).toInt(); }
-    void setRowData(int32_t rowData)
-    {
-        if (rowData != 0 || QTableWidgetItem::data(kRowDataRole).isValid())
-            QTableWidgetItem::setData(kRowDataRole, rowData);
-    }
-
-    QVariant data(int role) const override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_text.isNull() ? QVariant() : QVariant(m_text);
-        return QTableWidgetItem::data(role);
-    }
-
-    void setData(int role, const QVariant& data) override
-    {
-        if (role == Qt::TextAlignmentRole)
-            return; // the column's, applied by the grid
-        if (role != Qt::DisplayRole && role != Qt::EditRole) {
-            QTableWidgetItem::setData(role, data);
-            return;
-        }
-        const QString text = data.toString();
-        if (text == m_text && text.isNull() == m_text.isNull())
-            return;
-        m_text = text;
-        if (auto* grid = static_cast<FlexGrid*>(tableWidget()))
-            grid->notifyCellChanged(this, Qt::DisplayRole);
-    }
-
-    bool operator<(const QTableWidgetItem& other) const override
-    {
-        const auto& that = static_cast<const GridCell&>(other);
-        switch (g_sortKind) {
-        case FlexGrid::SortCustom:
-            return compareValues(value(), that.value()) < 0;
-        case FlexGrid::SortNumericAscending:
-        case FlexGrid::SortNumericDescending:
-            return compareValues(plainNumber(m_text), plainNumber(that.m_text)) < 0;
-        case FlexGrid::SortStringNoCaseAscending:
-        case FlexGrid::SortStringNoCaseDescending:
-            return g_foldedTexts.value(this) < g_foldedTexts.value(&that);
-        case FlexGrid::SortGenericAscending:
-        case FlexGrid::SortGenericDescending: {
-            const auto a = plainNumber(m_text);
-            const auto b = plainNumber(that.m_text);
-            if (a && b)
-                return *a < *b;
-            return m_text < that.m_text;
-        }
-        default:
-            return m_text < that.m_text;
-        }
-    }
-
-private:
-    QString m_text;
+    QString text;
+    std::optional<double> number;
 };
-
-// Draws a data cell with its column's alignment.
-class ColumnAlignment : public QStyledItemDelegate
-{
-public:
-    explicit ColumnAlignment(FlexGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = qtAlignment(m_grid->ColAlignment(index.column()));
-    }
-
-private:
-    FlexGrid* m_grid;
-};
-
-GridCell* asCell(QTableWidgetItem* item)
-{
-    return static_cast<GridCell*>(item);
-}
-
-Qt::Alignment qtAlignment(int alignment)
-{
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    if (alignment >= FlexGrid::AlignCenterTop && alignment <= FlexGrid::AlignCenterBottom)
-        horizontal = Qt::AlignHCenter;
-    else if (alignment >= FlexGrid::AlignRightTop && alignment <= FlexGrid::AlignRightBottom)
-        horizontal = Qt::AlignRight;
-    Qt::Alignment vertical = Qt::AlignVCenter;
-    if (alignment != FlexGrid::AlignGeneral) {
-        const int row = alignment % 3;
-        vertical = row == 0 ? Qt::AlignTop : (row == 2 ? Qt::AlignBottom : Qt::AlignVCenter);
-    }
-    return horizontal | vertical;
-}
 
 } // namespace
 
-FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidget(parent)
+FlexGridRows::FlexGridRows(FlexGrid& grid) : m_model(grid.gridModel()) {}
+
+void FlexGridRows::append(QStringList cells, int32_t rowData)
+{
+    m_rows.push_back(m_model.makeRow(std::move(cells)));
+    FlexGridModel::setRowData(m_rows.back(), rowData);
+}
+
+void FlexGridRows::setValue(int col, std::optional<double> value)
+{
+    if (!m_rows.empty())
+        m_model.setRowValue(m_rows.back(), col, value);
+}
+
+FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent)
+    : QTableView(parent), m_model(new FlexGridModel(this))
 {
     setObjectName(name);
-    setItemPrototype(new GridCell);
-    setItemDelegate(new ColumnAlignment(this));
+    setModel(m_model);
+    setItemDelegate(new FlexGridDelegate(this));
     setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -196,26 +85,24 @@ FlexGrid::FlexGrid(const QString& name, int cols, QWidget* parent) : QTableWidge
         setColWidth(col, kStandardWidth);
 
     connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &FlexGrid::onHeaderPressed);
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int, int) { onUserCurrentChanged(row, col); });
-    connect(this, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                onUserCurrentChanged(current.row(), current.column());
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_quiet != 0)
             return;
         // A key moves the selection before the current cell: the owner's handler must
         // read the new row.
-        onUserCurrentChanged(currentRow(), currentColumn());
+        onUserCurrentChanged(currentIndex().row(), currentIndex().column());
         emit SelChange();
     });
 }
 
 void FlexGrid::setRows(int rows)
 {
-    const int old = rowCount();
-    const int wanted = std::max(0, rows - 1);
     ++m_quiet;
-    setRowCount(wanted);
-    for (int tableRow = old; tableRow < wanted; ++tableRow)
-        fillRow(tableRow);
+    m_model->setRows(rows);
     --m_quiet;
     m_row = std::min(m_row, std::max(1, Rows() - 1));
     m_rowSel = std::min(m_rowSel, std::max(1, Rows() - 1));
@@ -223,172 +110,113 @@ void FlexGrid::setRows(int rows)
 
 void FlexGrid::setCols(int cols)
 {
-    const int old = columnCount();
     ++m_quiet;
-    setColumnCount(cols);
-    m_alignments.resize(cols, AlignGeneral);
-    m_readers.resize(cols);
-    for (int col = old; col < cols; ++col) {
-        setHorizontalHeaderItem(col, new QTableWidgetItem);
-        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
-            ensureCell(tableRow + 1, col);
-    }
+    m_model->setCols(cols);
+    m_twips.resize(Cols(), -1);
     --m_quiet;
-}
-
-void FlexGrid::fillRow(int tableRow)
-{
-    for (int col = 0; col < columnCount(); ++col)
-        ensureCell(tableRow + 1, col);
-}
-
-QTableWidgetItem* FlexGrid::cell(int row, int col) const
-{
-    if (col < 0 || col >= columnCount())
-        return nullptr;
-    if (row == 0)
-        return horizontalHeaderItem(col);
-    if (row < 1 || row > rowCount())
-        return nullptr;
-    return item(row - 1, col);
-}
-
-QTableWidgetItem* FlexGrid::ensureCell(int row, int col)
-{
-    if (QTableWidgetItem* existing = cell(row, col))
-        return existing;
-    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount())
-        return nullptr;
-    auto* created = new GridCell;
-    setItem(row - 1, col, created);
-    return created;
-}
-
-void FlexGrid::notifyCellChanged(QTableWidgetItem* item, int role)
-{
-    const QModelIndex index = indexFromItem(item);
-    if (index.isValid())
-        emit model()->dataChanged(index, index, {role});
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const
 {
-    const QTableWidgetItem* item = cell(row, col);
-    return item ? item->text() : QString();
+    return m_model->text(row, col);
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
-    QTableWidgetItem* item = row == 0 ? cell(0, col) : ensureCell(row, col);
-    if (!item)
-        return;
-    item->setText(text);
-    if (row > 0 && m_readers.value(col))
-        asCell(item)->setValue(m_readers.at(col)(text));
+    m_model->setText(row, col, text);
 }
 
 std::optional<double> FlexGrid::CellValue(int row, int col) const
 {
-    const QTableWidgetItem* item = row > 0 ? cell(row, col) : nullptr;
-    return item ? static_cast<const GridCell*>(item)->value() : std::nullopt;
+    return m_model->value(row, col);
 }
 
 void FlexGrid::setCellValue(int row, int col, std::optional<double> value)
 {
-    if (QTableWidgetItem* item = row > 0 ? ensureCell(row, col) : nullptr)
-        asCell(item)->setValue(value);
+    m_model->setValue(row, col, value);
 }
 
 void FlexGrid::setValueReader(int col, ValueReader reader)
 {
-    if (col >= 0 && col < m_readers.size())
-        m_readers[col] = std::move(reader);
+    m_model->setValueReader(col, std::move(reader));
 }
 
 int32_t FlexGrid::RowData(int row) const
 {
-    const QTableWidgetItem* item = row > 0 ? cell(row, 0) : nullptr;
-    return item ? static_cast<const GridCell*>(item)->rowData() : 0;
+    return m_model->rowData(row);
 }
 
 void FlexGrid::setRowData(int row, int32_t value)
 {
-    if (QTableWidgetItem* item = row > 0 ? ensureCell(row, 0) : nullptr)
-        asCell(item)->setRowData(value);
+    m_model->setRowData(row, value);
 }
 
 int FlexGrid::ColAlignment(int col) const
 {
-    return m_alignments.value(col, AlignGeneral);
+    return m_model->alignment(col);
 }
 
 void FlexGrid::setColAlignment(int col, int alignment)
 {
-    if (col < 0 || col >= columnCount())
-        return;
-    m_alignments[col] = alignment;
-    viewport()->update(); // the delegate draws each cell with its column's alignment
+    m_model->setAlignment(col, alignment);
 }
 
 int FlexGrid::ColWidth(int col) const
 {
     // The width as set in twips, until the user drags the column.
-    const QVariant twips =
-        horizontalHeaderItem(col) ? horizontalHeaderItem(col)->data(Qt::UserRole) : QVariant();
-    if (twips.isValid() && TwipsToPixelsX(twips.toInt()) == columnWidth(col))
-        return twips.toInt();
+    const int twips = m_twips.value(col, -1);
+    if (twips >= 0 && TwipsToPixelsX(twips) == columnWidth(col))
+        return twips;
     return columnWidth(col) * TwipsPerPixelX();
 }
 
 void FlexGrid::setColWidth(int col, int twips)
 {
-    if (col < 0 || col >= columnCount())
+    if (col < 0 || col >= Cols())
         return;
-    if (QTableWidgetItem* header = horizontalHeaderItem(col))
-        header->setData(Qt::UserRole, std::max(0, twips));
+    m_twips[col] = std::max(0, twips);
     setColumnWidth(col, TwipsToPixelsX(std::max(0, twips)));
 }
 
 QIcon FlexGrid::CellPicture() const
 {
-    const QTableWidgetItem* item = cell(m_row, m_col);
-    return item ? item->icon() : QIcon();
+    return m_model->picture(m_row, m_col);
 }
 
 void FlexGrid::setCellPicture(const QIcon& picture)
 {
-    if (QTableWidgetItem* item = m_row == 0 ? cell(0, m_col) : ensureCell(m_row, m_col))
-        item->setIcon(picture);
+    m_model->setPicture(m_row, m_col, picture);
+}
+
+QImage FlexGrid::CellImage(int row, int col) const
+{
+    return row > 0 ? m_model->image(row, col) : QImage();
+}
+
+void FlexGrid::setCellImage(int row, int col, const QImage& picture)
+{
+    if (row > 0)
+        m_model->setImage(row, col, picture);
 }
 
 bool FlexGrid::CellFontItalic() const
 {
-    const QTableWidgetItem* item = cell(m_row, m_col);
-    return item && item->font().italic();
+    return m_model->italic(m_row, m_col);
 }
 
 void FlexGrid::setCellFontItalic(bool italic)
 {
-    if (QTableWidgetItem* item = ensureCell(m_row, m_col)) {
-        QFont font = item->font();
-        font.setItalic(italic);
-        item->setFont(font);
-    }
+    m_model->setItalic(m_row, m_col, italic);
 }
 
 bool FlexGrid::CellFontBold() const
 {
-    const QTableWidgetItem* item = cell(m_row, m_col);
-    return item && item->font().bold();
+    return m_model->bold(m_row, m_col);
 }
 
 void FlexGrid::setCellFontBold(bool bold)
 {
-    if (QTableWidgetItem* item = ensureCell(m_row, m_col)) {
-        QFont font = item->font();
-        font.setBold(bold);
-        item->setFont(font);
-    }
+    m_model->setBold(m_row, m_col, bold);
 }
 
 void FlexGrid::setRow(int row)
@@ -436,8 +264,13 @@ void FlexGrid::showSelection()
         return;
     const int left = std::min(m_col, m_colSel);
     const int right = std::max(m_col, m_colSel);
-    setCurrentCell(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel, QItemSelectionModel::NoUpdate);
-    setRangeSelected(QTableWidgetSelectionRange(top - 1, left, bottom - 1, right), true);
+    selectionModel()->setCurrentIndex(
+        model()->index(m_rowSel - 1 >= 0 ? m_rowSel - 1 : 0, m_colSel),
+        QItemSelectionModel::NoUpdate);
+    const QModelIndex topLeft = model()->index(top - 1, left);
+    const QModelIndex bottomRight = model()->index(bottom - 1, right);
+    if (topLeft.isValid() && bottomRight.isValid())
+        selectionModel()->select(QItemSelection(topLeft, bottomRight), QItemSelectionModel::Select);
     // A whole-row selection ends in the last column: keep the current cell in view instead.
     if (m_row >= 1)
         scrollTo(model()->index(m_row - 1, m_col));
@@ -481,7 +314,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
         m_row = m_rowSel = m_mouseRow;
         m_col = m_colSel = m_mouseCol;
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit MouseDown(event->button());
     if (event->button() == Qt::LeftButton)
         emit Click();
@@ -489,7 +322,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event)
 
 void FlexGrid::showEvent(QShowEvent* event)
 {
-    QTableWidget::showEvent(event);
+    QTableView::showEvent(event);
     // Shown for the first time, the view has scrolled to its current item, which a whole-row
     // selection puts in the last column: the current cell is what stays in view.
     if (m_row >= 1 && m_row < Rows())
@@ -501,7 +334,7 @@ void FlexGrid::mouseMoveEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     m_mouseRow = index.isValid() ? index.row() + 1 : -1;
     m_mouseCol = index.isValid() ? index.column() : -1;
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -511,7 +344,7 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
         mousePressEvent(event);
         return;
     }
-    QTableWidget::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     emit DblClick();
 }
 
@@ -542,7 +375,7 @@ void FlexGrid::keyPressEvent(QKeyEvent* event)
         aimAtCurrentCell();
         emit DblClick();
     } else {
-        QTableWidget::keyPressEvent(event);
+        QTableView::keyPressEvent(event);
         emit KeyDown(event->key(), event->modifiers());
         return;
     }
@@ -557,7 +390,7 @@ void FlexGrid::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Keyboard)
         event->accept();
     else
-        QTableWidget::contextMenuEvent(event);
+        QTableView::contextMenuEvent(event);
 }
 
 void FlexGrid::aimAtCurrentCell()
@@ -581,7 +414,7 @@ void FlexGrid::focusInEvent(QFocusEvent* event)
     // own current row: on the header row (no data row chosen, as after a refill) it stays
     // there, and an arrow key then starts at the first data row.
     ++m_quiet;
-    QTableWidget::focusInEvent(event);
+    QTableView::focusInEvent(event);
     if (m_row == 0 && currentIndex().isValid() && !selectionModel()->hasSelection())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     --m_quiet;
@@ -589,31 +422,42 @@ void FlexGrid::focusInEvent(QFocusEvent* event)
 
 void FlexGrid::AddItem(const QStringList& cells, int index)
 {
-    int tableRow = rowCount();
-    if (index >= 1 && index <= rowCount())
-        tableRow = index - 1;
+    FlexGridRows row(*this);
+    row.append(cells);
+    AddRows(std::move(row), index);
+}
+
+void FlexGrid::AddRows(FlexGridRows&& rows, int index)
+{
+    if (&rows.m_model != m_model)
+        return; // rows made for another grid, whose value columns may differ
+    const int before = index >= 1 && index < Rows() ? index : Rows();
     ++m_quiet;
-    insertRow(tableRow);
-    // Each cell is made whole before it enters the table, so the view hears of it once.
-    for (int col = 0; col < columnCount(); ++col) {
-        auto* created = new GridCell;
-        if (col < cells.size()) {
-            created->setText(cells.at(col));
-            if (m_readers.at(col))
-                created->setValue(m_readers.at(col)(cells.at(col)));
-        }
-        setItem(tableRow, col, created);
-    }
+    m_model->insertRows(before, std::move(rows.m_rows));
     --m_quiet;
+    rows.m_rows.clear();
 }
 
 void FlexGrid::RemoveItem(int row)
 {
-    if (row < 1 || row >= Rows() || rowCount() <= 1)
+    RemoveItems(row, 1);
+}
+
+void FlexGrid::RemoveItems(int row, int count)
+{
+    if (row < 1 || row >= Rows() || Rows() <= 2 || count < 1)
         return;
+    // The last data row stays, as the grid control keeps it.
+    count = std::min(count, Rows() - row);
+    count = std::min(count, Rows() - 2);
     ++m_quiet;
-    removeRow(row - 1);
+    m_model->removeRows(row, count);
     --m_quiet;
+    clampCurrentRows();
+}
+
+void FlexGrid::clampCurrentRows()
+{
     m_row = std::clamp(m_row, 1, Rows() - 1);
     m_rowSel = std::clamp(m_rowSel, 1, Rows() - 1);
 }
@@ -621,22 +465,13 @@ void FlexGrid::RemoveItem(int row)
 void FlexGrid::Clear()
 {
     ++m_quiet;
-    for (int row = 0; row < Rows(); ++row) {
-        for (int col = 0; col < columnCount(); ++col) {
-            if (QTableWidgetItem* item = cell(row, col)) {
-                item->setText(QString());
-                item->setIcon(QIcon());
-                if (row > 0)
-                    asCell(item)->setValue(std::nullopt);
-            }
-        }
-    }
+    m_model->clearCells();
     --m_quiet;
 }
 
 void FlexGrid::Sort(int kind, bool customDescending)
 {
-    if (kind == SortNone || rowCount() < 2 || m_col < 0 || m_col >= columnCount())
+    if (kind == SortNone || Rows() < 3 || m_col < 0 || m_col >= Cols())
         return;
     if (kind == SortCustom && m_compare) {
         sortByComparison(customDescending);
@@ -650,9 +485,9 @@ void FlexGrid::Sort(int kind, bool customDescending)
 
 void FlexGrid::sortByComparison(bool descending)
 {
-    QList<int> order;
+    std::vector<int> order;
     for (int row = 1; row < Rows(); ++row)
-        order.append(row);
+        order.push_back(row);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         int result = m_compare(a, b);
         if (result == 0) {
@@ -662,35 +497,69 @@ void FlexGrid::sortByComparison(bool descending)
         }
         return result < 0;
     });
-    ++m_quiet;
-    QList<QList<QTableWidgetItem*>> rows;
-    for (int row : order) {
-        QList<QTableWidgetItem*> cells;
-        for (int col = 0; col < columnCount(); ++col)
-            cells.append(takeItem(row - 1, col));
-        rows.append(cells);
-    }
-    for (int tableRow = 0; tableRow < rows.size(); ++tableRow)
-        for (int col = 0; col < columnCount(); ++col)
-            setItem(tableRow, col, rows.at(tableRow).at(col));
-    --m_quiet;
+    putInOrder(std::move(order));
 }
 
 void FlexGrid::sortColumn(int kind, bool descending)
 {
-    ++m_quiet;
-    const int previous = g_sortKind;
-    g_sortKind = kind;
-    m_sortingKind = kind;
-    const bool caseBlind = kind == SortStringNoCaseAscending || kind == SortStringNoCaseDescending;
-    if (caseBlind) {
-        for (int tableRow = 0; tableRow < rowCount(); ++tableRow)
-            if (QTableWidgetItem* item = this->item(tableRow, m_col))
-                g_foldedTexts.insert(item, item->text().toCaseFolded());
+    // One key per row, made before the sort: the folded text of a case-blind sort, the number
+    // of a numeric one, the value of a custom one.
+    std::vector<SortKey> keys(static_cast<size_t>(Rows()));
+    for (int row = 1; row < Rows(); ++row) {
+        SortKey& key = keys[size_t(row)];
+        switch (kind) {
+        case SortCustom:
+            key.number = CellValue(row, m_col);
+            break;
+        case SortNumericAscending:
+        case SortNumericDescending:
+            key.number = plainNumber(TextMatrix(row, m_col));
+            break;
+        case SortStringNoCaseAscending:
+        case SortStringNoCaseDescending:
+            key.text = TextMatrix(row, m_col).toCaseFolded();
+            break;
+        case SortGenericAscending:
+        case SortGenericDescending:
+            key.text = TextMatrix(row, m_col);
+            key.number = plainNumber(key.text);
+            break;
+        default:
+            key.text = TextMatrix(row, m_col);
+            break;
+        }
     }
-    sortItems(m_col, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    g_foldedTexts.clear();
-    g_sortKind = previous;
-    m_sortingKind = 0;
+    const auto less = [kind, &keys](int rowA, int rowB) {
+        const SortKey& a = keys[size_t(rowA)];
+        const SortKey& b = keys[size_t(rowB)];
+        switch (kind) {
+        case SortCustom:
+        case SortNumericAscending:
+        case SortNumericDescending:
+            return compareValues(a.number, b.number) < 0;
+        case SortGenericAscending:
+        case SortGenericDescending:
+            if (a.number && b.number)
+                return *a.number < *b.number;
+            return a.text < b.text;
+        default:
+            return a.text < b.text;
+        }
+    };
+    std::vector<int> order;
+    for (int row = 1; row < Rows(); ++row)
+        order.push_back(row);
+    // Equal cells keep their order either way.
+    if (descending)
+        std::stable_sort(order.begin(), order.end(), [&less](int a, int b) { return less(b, a); });
+    else
+        std::stable_sort(order.begin(), order.end(), less);
+    putInOrder(std::move(order));
+}
+
+void FlexGrid::putInOrder(std::vector<int> order)
+{
+    ++m_quiet;
+    m_model->reorder(order);
     --m_quiet;
 }

@@ -1,17 +1,20 @@
 #pragma once
 
-// FlexGrid: the program's grid control over QTableWidget, in the vocabulary the windows were
-// designed with. Row 0 is the header row (the table's horizontal header); data rows count
-// from 1. Every cell keeps its text and, beside it, a sort value; a row keeps one 32-bit
-// number, its row data, which travels with the row when the grid is sorted. The grid never
-// sorts by itself: `Sort` orders the data rows by the current column with one of the grid
-// control's sort kinds, and the custom kind orders by the stored values, never by re-reading
-// the displayed text.
+// FlexGrid: the program's grid control, a table view over rows of its own (FlexGridModel),
+// in the vocabulary the windows were designed with. Row 0 is the header row (the view's
+// horizontal header); data rows count from 1. A row keeps its cell texts, the sort values of
+// the columns that sort on values, and one 32-bit number, its row data, which travels with the
+// row when the grid is sorted. The grid never sorts by itself: `Sort` orders the data rows by
+// the current column with one of the grid control's sort kinds, and the custom kind orders by
+// the stored values, never by re-reading the displayed text. Rows a load adds come in at once
+// (`AddRows`), with their values taken from their records.
 //
 // The grid's own signals (SelChange, Click, DblClick, MouseDown, KeyDown) fire for the
 // user's actions only: a cell or selection moved by code is silent. The keyboard reaches what
 // the mouse does: the Menu key and Shift+F10 press the right button on the current cell, and
 // Return double-clicks it, so every owner's mouse handlers serve keyboard users too.
+
+#include "mainwindow/FlexGridModel.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +22,31 @@
 #include <QIcon>
 #include <QPoint>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
+#include <vector>
 
-class FlexGrid : public QTableWidget
+class FlexGrid;
+
+// Rows for one AddRows call: each with its cells, its row data and the values its record
+// gives the columns that sort on values.
+class FlexGridRows
+{
+public:
+    explicit FlexGridRows(FlexGrid& grid);
+
+    // A row of these cells (missing ones empty, extra ones dropped).
+    void append(QStringList cells, int32_t rowData = 0);
+    // The sort value of a cell of the row appended last.
+    void setValue(int col, std::optional<double> value);
+    int size() const { return int(m_rows.size()); }
+
+private:
+    friend class FlexGrid;
+    FlexGridModel& m_model;
+    std::vector<FlexGridModel::Row> m_rows;
+};
+
+class FlexGrid : public QTableView
 {
     Q_OBJECT
 
@@ -42,23 +67,12 @@ public:
     };
 
     // The grid control's column alignments.
-    enum Alignment : int
-    {
-        AlignLeftTop = 0,
-        AlignLeftCenter = 1,
-        AlignLeftBottom = 2,
-        AlignCenterTop = 3,
-        AlignCenterCenter = 4,
-        AlignCenterBottom = 5,
-        AlignRightTop = 6,
-        AlignRightCenter = 7,
-        AlignRightBottom = 8,
-        AlignGeneral = 9,
-    };
+    using Alignment = FlexGridModel::Alignment;
+    using enum FlexGridModel::Alignment;
 
     // The sort value of a cell from its text, for the custom sort: nullopt when the text
     // does not read as a value (such cells come before every value).
-    using ValueReader = std::function<std::optional<double>(const QString& text)>;
+    using ValueReader = FlexGridModel::ValueReader;
 
     // A grid's own comparison of two data rows (grid rows, from 1) by the current column, for
     // the custom kind: negative when the first comes first, 0 when equal, positive else.
@@ -70,9 +84,9 @@ public:
     QString Name() const { return objectName(); }
 
     // Counts, the header row included.
-    int Rows() const { return rowCount() + 1; }
+    int Rows() const { return m_model->Rows(); }
     void setRows(int rows);
-    int Cols() const { return columnCount(); }
+    int Cols() const { return m_model->Cols(); }
     void setCols(int cols);
 
     // The current cell and the other corner of the selection. Setting Row or Col resets the
@@ -100,7 +114,8 @@ public:
     void setSortedPress(int press) { m_sortedPress = press; }
 
     QString TextMatrix(int row, int col) const;
-    // Sets the text; a column with a value reader also gets the text's value.
+    // Sets the text; a column with a value reader also gets the text's value (read when it is
+    // first asked for).
     void setTextMatrix(int row, int col, const QString& text);
     // The header cell of a column.
     QString TextArray(int col) const { return TextMatrix(0, col); }
@@ -108,7 +123,8 @@ public:
     // The sort value of a cell; nullopt when it has none.
     std::optional<double> CellValue(int row, int col) const;
     void setCellValue(int row, int col, std::optional<double> value);
-    // Reads the values of a column's cells from their texts whenever a text is set.
+    // Reads the values of a column's cells from their texts whenever a text is set (when the
+    // value is first asked for).
     void setValueReader(int col, ValueReader reader);
     // Makes the custom kind ask this comparison first; rows it calls equal are ordered by
     // their values. Its result already follows the sort's direction.
@@ -126,6 +142,10 @@ public:
     // Picture and font style of the current cell (row 0: the header cell).
     QIcon CellPicture() const;
     void setCellPicture(const QIcon& picture);
+    // A data cell's picture drawn as it is at the cell's left (no tinted copy when the row is
+    // selected); setting the image it already shows changes nothing.
+    QImage CellImage(int row, int col) const;
+    void setCellImage(int row, int col, const QImage& picture);
     bool CellFontItalic() const;
     void setCellFontItalic(bool italic);
     bool CellFontBold() const;
@@ -138,21 +158,23 @@ public:
     // row `index`, or at the end when `index` is -1 or past the end. The cells are set one
     // by one, so no text inside a cell can shift the others.
     void AddItem(const QStringList& cells, int index = -1);
+    // Adds the rows (made for this grid) before grid row `index`, or at the end when `index`
+    // is -1 or past the end, as AddItem would one by one, in one insert.
+    void AddRows(FlexGridRows&& rows, int index = -1);
     // Removes data row `row`; the grid keeps at least one data row (the grid control
     // refuses to remove its last non-fixed row), so removing the only one does nothing.
     void RemoveItem(int row);
-    // Empties the text, value and picture of every cell, the header included; the rows stay.
+    // Removes `count` data rows from `row` on, in one removal; the grid keeps at least one.
+    void RemoveItems(int row, int count);
+    // Empties the text, value and pictures of every cell, the header included; the rows stay.
     void Clear();
 
-    // Tells the view that a data cell's text or alignment changed (the cells keep them
-    // outside the item's own store of values, which would tell it by itself).
-    void notifyCellChanged(QTableWidgetItem* item, int role);
     // Sorts the data rows with a sort value, by the current column. Rows move whole with
     // their row data; kind 0 does nothing. The custom kind orders by the cells' values, the
     // largest first when `customDescending` is set.
     void Sort(int kind, bool customDescending = false);
-    // The kind of the sort under way (used by the cells' comparison).
-    int sortingKind() const { return m_sortingKind; }
+
+    FlexGridModel& gridModel() const { return *m_model; }
 
 signals:
     void SelChange();
@@ -171,18 +193,17 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    QTableWidgetItem* cell(int row, int col) const;
-    QTableWidgetItem* ensureCell(int row, int col);
-    void fillRow(int tableRow);
     void showSelection();
     void onUserCurrentChanged(int currentRow, int currentColumn);
     void onHeaderPressed(int col);
     void aimAtCurrentCell();
     void sortColumn(int kind, bool descending);
     void sortByComparison(bool descending);
+    void putInOrder(std::vector<int> order);
+    void clampCurrentRows();
 
-    QList<int> m_alignments;
-    QList<ValueReader> m_readers;
+    FlexGridModel* m_model;
+    QList<int> m_twips; // each column's width as set in twips, -1 once unknown
     RowComparison m_compare;
     QString m_tag;
     int m_row = 1;
@@ -192,7 +213,6 @@ private:
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     QPoint m_menuPos;
-    int m_sortingKind = 0;
     int m_headerPresses = 0;
     int m_sortedPress = 0;
     int m_quiet = 0; // > 0 while code moves the selection

@@ -310,8 +310,7 @@ void SelectGridRow(FlexGrid& grid)
 void ClearGrid(FlexGrid& grid)
 {
     grid.AddItem({QStringLiteral(" ")});
-    while (grid.Rows() > 2)
-        grid.RemoveItem(1);
+    grid.RemoveItems(1, grid.Rows() - 2);
 }
 
 void SetCustomValueReaders(FlexGrid& grid)

@@ -4,6 +4,7 @@
 #include "foundation/SettingConversions.h"
 #include "foundation/TextUtils.h"
 
+#include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -31,14 +32,43 @@ int decimalsOfPattern(const QString& pattern)
     return point < 0 ? 0 : int(pattern.size() - point - 1);
 }
 
+int priceDecimals()
+{
+    static const int decimals = decimalsOfPattern(TextUtils::PlainText(Literals::PriceFormat));
+    return decimals;
+}
+
 } // namespace
 
 namespace GridValues {
 
 QString PriceText(double price, const QString& unit)
 {
-    static const int decimals = decimalsOfPattern(TextUtils::PlainText(Literals::PriceFormat));
-    return QString::number(price, 'f', decimals) + QLatin1Char(' ') + unit;
+    return QString::number(price, 'f', priceDecimals()) + QLatin1Char(' ') + unit;
+}
+
+std::optional<double> PriceSortValue(double price)
+{
+    if (!std::isfinite(price))
+        return std::nullopt; // its text reads as no number
+    const double scale = std::pow(10.0, priceDecimals());
+    const double scaled = price * scale;
+    // Past 2^52 the product no longer tells halves apart: read the text as a cell would.
+    if (!(std::abs(scaled) < 0x1p52))
+        return PriceValue(PriceText(price, QString()));
+    // The text rounds the price's exact value to the nearest, halves away from zero. The
+    // product is itself rounded, so where it lands on a half, its rounding error (exact by
+    // fma) tells on which side of the half the exact product lies.
+    double whole = std::round(scaled);
+    if (std::abs(scaled - std::trunc(scaled)) == 0.5) {
+        const double error = std::fma(price, scale, -scaled);
+        if (error > 0)
+            whole = std::ceil(scaled);
+        else if (error < 0)
+            whole = std::floor(scaled);
+    }
+    // The nearest number to the text's decimal, as reading the text gives it.
+    return whole / scale;
 }
 
 std::optional<double> PriceValue(const QString& cell)
@@ -56,6 +86,11 @@ QString DateText(const QDateTime& date)
     if (date.time() != QTime(0, 0))
         text += QLatin1Char(' ') + QLocale::c().toString(date.time(), QStringLiteral("HH:mm:ss"));
     return text;
+}
+
+std::optional<double> DaySortValue(const QDateTime& date)
+{
+    return date.isValid() ? std::optional<double>(double(date.date().toJulianDay())) : std::nullopt;
 }
 
 std::optional<double> DateValue(const QString& cell)

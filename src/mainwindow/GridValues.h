@@ -12,12 +12,18 @@ namespace GridValues {
 
 // The price in the program's price pattern, a blank and the unit ("12.50 each").
 QString PriceText(double price, const QString& unit);
+// The value a price's cell sorts by, from the price itself: the number its text shows (the
+// price rounded as the pattern rounds it), exactly what PriceValue reads from that text.
+std::optional<double> PriceSortValue(double price);
 // The number before the first blank of a price cell (the whole cell when it has no blank);
 // nullopt when that does not read as a number.
 std::optional<double> PriceValue(const QString& cell);
 
 // The date as a cell shows it.
 QString DateText(const QDateTime& date);
+// The value a date's cell sorts by, from the date itself: its day number (nullopt for no
+// date), what DateValue reads from its text.
+std::optional<double> DaySortValue(const QDateTime& date);
 // The day of a date cell as a day number (the time of day ignored); nullopt when the cell
 // reads as no date.
 std::optional<double> DateValue(const QString& cell);

@@ -17,9 +17,9 @@ OwnAdsServices makeDefaults()
     };
     s.LoadOwnListings = [] {};
     s.BackupListings = [] {};
-    s.FillSellGrids = [](QTableWidget*, QTableWidget*) {};
+    s.FillSellGrids = [](FlexGrid*, FlexGrid*) {};
     s.SaveListings = [] {};
-    s.CompareSellRows = [](QTableWidget*, int, int, int) { return 0; };
+    s.CompareSellRows = [](FlexGrid*, int, int, int) { return 0; };
     s.WriteFramePage = [](const QString&, const QString&, FramePageKind) {};
     s.CurrentPageFile = [] { return QString(); };
     s.WriteToolbarHtml = [](const QString&, const QString&, const QString&, const QString&,
@@ -27,10 +27,10 @@ OwnAdsServices makeDefaults()
     s.CustomCategories = [] { return QList<CategoryEntry>{CategoryEntry{}}; };
     s.LoadCustomCategories = [] {};
     s.SaveCustomCategories = [] {};
-    s.MarkCustomCategories = [](QTableWidget*, int, bool, int) {};
+    s.MarkCustomCategories = [](FlexGrid*, int, bool, int) {};
     // Without the own-ads side no category is offered: the items stay hidden.
-    s.PrepareCategoryPopup = [](QTableWidget*, int, QAction* separator, QAction* item1,
-                                QAction* item2, QAction* item3, int) {
+    s.PrepareCategoryPopup = [](FlexGrid*, int, QAction* separator, QAction* item1, QAction* item2,
+                                QAction* item3, int) {
         for (QAction* action : {separator, item1, item2, item3})
             if (action)
                 action->setVisible(false);

@@ -6,7 +6,7 @@
 // least the windows rely on, so the windows run and are tested without it. Data the own-ads
 // side keeps are read through functions: nothing here holds a copy.
 //
-// Grids are the main window's grid adapters, passed as the QTableWidget they are built on.
+// Grids are the main window's grid adapters (FlexGrid).
 
 #include "server/OwnListing.h"
 #include "server/ReferenceData.h"
@@ -17,7 +17,7 @@
 #include <QString>
 
 class QAction;
-class QTableWidget;
+class FlexGrid;
 
 // What a viewing page shows in its content frame.
 enum class FramePageKind : int
@@ -41,12 +41,12 @@ struct OwnAdsServices
     // Copies the own-listings file to its backup; a failure is ignored.
     std::function<void()> BackupListings;
     // Refills the Sell tab's active and inactive grids, sets the active count and shows it.
-    std::function<void(QTableWidget* activeGrid, QTableWidget* inactiveGrid)> FillSellGrids;
+    std::function<void(FlexGrid* activeGrid, FlexGrid* inactiveGrid)> FillSellGrids;
     // Writes every own listing to the own-listings file.
     std::function<void()> SaveListings;
     // The Sell grids' own comparison of two data rows by a price or date column
     // (negative, 0, positive).
-    std::function<int(QTableWidget* grid, int row1, int row2, int column)> CompareSellRows;
+    std::function<int(FlexGrid* grid, int row1, int row2, int column)> CompareSellRows;
 
     // --- Viewing pages ---
     // Writes a new two-frame viewing page in the program folder and makes it the current
@@ -69,16 +69,15 @@ struct OwnAdsServices
     // Writes the custom-category file and fills the category pickers again.
     std::function<void()> SaveCustomCategories;
     // Marks the row's unknown custom categories (row -1 is the last row) from `firstColumn`.
-    std::function<void(QTableWidget* grid, int row, bool clear, int firstColumn)>
-        MarkCustomCategories;
+    std::function<void(FlexGrid* grid, int row, bool clear, int firstColumn)> MarkCustomCategories;
     // Shows the separator and the "Add Category" items of a grid's pop-up menu for the
     // row's unknown custom categories; hides them otherwise.
-    std::function<void(QTableWidget* grid, int row, QAction* separator, QAction* item1,
-                       QAction* item2, QAction* item3, int firstColumn)>
+    std::function<void(FlexGrid* grid, int row, QAction* separator, QAction* item1, QAction* item2,
+                       QAction* item3, int firstColumn)>
         PrepareCategoryPopup;
     // The command of "Add Category" item `level` (1 to 3) of a grid's pop-up: adopts the
     // current row's category path down to that level.
-    std::function<void(QTableWidget* grid, int level, int firstColumn)> AdoptCategoryOfCurrentRow;
+    std::function<void(FlexGrid* grid, int level, int firstColumn)> AdoptCategoryOfCurrentRow;
 
     // --- The ad placed last in this run (empty before) ---
     std::function<QString()> LastAdTitle;

@@ -79,13 +79,12 @@ ResultRow RowOfHit(const OwnListing& hit)
 
 void AddSearchResultRow(FlexGrid& grid, const OwnListing& hit)
 {
-    grid.AddItem(Cells(RowOfHit(hit)));
-    const int last = grid.Rows() - 1;
+    FlexGridRows row(grid);
+    row.append(Cells(RowOfHit(hit)));
     // The values come from the hit itself, never from reading its display text back.
-    grid.setCellValue(last, kPriceColumn, hit.Price);
-    grid.setCellValue(last, kDateColumn,
-                      hit.Date.isValid() ? std::optional<double>(hit.Date.date().toJulianDay())
-                                         : std::nullopt);
+    row.setValue(kPriceColumn, GridValues::PriceSortValue(hit.Price));
+    row.setValue(kDateColumn, GridValues::DaySortValue(hit.Date));
+    grid.AddRows(std::move(row));
     markCustomCategories(grid);
     dropBlankFirstRow(grid);
     grid.setRowData(grid.Rows() - 1, grid.Rows() - 2);

@@ -5,8 +5,6 @@
 
 FontConfigWarmUp::FontConfigWarmUp()
 {
-    // The library keeps one configuration for the process and installs it atomically, so the
-    // toolkit's own first call either finds it loaded or loads it itself.
     try {
         m_thread = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {
@@ -15,6 +13,11 @@ FontConfigWarmUp::FontConfigWarmUp()
 }
 
 FontConfigWarmUp::~FontConfigWarmUp()
+{
+    finish();
+}
+
+void FontConfigWarmUp::finish()
 {
     if (m_thread.joinable())
         m_thread.join();

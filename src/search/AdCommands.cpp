@@ -183,12 +183,17 @@ bool LoadSavedAds(FlexGrid& grid)
     const SavedAdsFile::Contents contents = SavedAdsFile::Read(SavedAdsFilePath());
     if (!contents.exists)
         return true;
+    FlexGridRows rows(grid);
     for (const ResultRow& row : contents.records) {
         if (!existingSavedFolder(row.User, row.Title))
             continue; // deleted by hand: the ad is gone
-        grid.AddItem(ResultRows::Cells(row));
-        if (const auto& mark = ownAdsServices().MarkCustomCategories)
-            mark(&grid, -1, false, kFirstCategoryColumn);
+        rows.append(ResultRows::Cells(row));
+    }
+    const int added = rows.size();
+    grid.AddRows(std::move(rows));
+    if (const auto& mark = ownAdsServices().MarkCustomCategories) {
+        for (int row = grid.Rows() - added; row < grid.Rows(); ++row)
+            mark(&grid, row, false, kFirstCategoryColumn);
     }
     if (grid.Rows() > 2 && TextUtils::IsBlank(grid.TextMatrix(1, kTitle)))
         grid.RemoveItem(1);

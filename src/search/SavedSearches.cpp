@@ -6,6 +6,7 @@
 #include "foundation/TextUtils.h"
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
+#include "mainwindow/GridValues.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/OwnAdsServices.h"
 #include "platform/ProgramFolder.h"
@@ -23,12 +24,13 @@ namespace SavedSearches {
 
 namespace {
 
+constexpr int kDateColumn = 0;
 constexpr int kFirstCategoryColumn = 3;
 
-void markCustomCategories(FlexGrid& grid)
+void markCustomCategories(FlexGrid& grid, int row)
 {
     if (const auto& mark = ownAdsServices().MarkCustomCategories)
-        mark(&grid, -1, false, kFirstCategoryColumn);
+        mark(&grid, row, false, kFirstCategoryColumn);
 }
 
 QStringList rowCells(const FlexGrid& grid, int row)
@@ -76,12 +78,17 @@ bool LoadSearchHistory(FlexGrid& grid, const QIcon& flagPicture)
     const SavedSearchFile::Contents contents = SavedSearchFile::Read(FilePath());
     if (!contents.exists)
         return true;
+    FlexGridRows rows(grid);
     for (const SearchCriteria& search : contents.records) {
-        grid.AddItem(SavedSearchFile::RowCells(search));
-        markCustomCategories(grid);
-        dropPlaceholder(grid);
-        grid.setRowData(grid.Rows() - 1, search.Automated);
+        rows.append(SavedSearchFile::RowCells(search), search.Automated);
+        // The date's value comes from the search itself, never from reading its text back.
+        rows.setValue(kDateColumn, GridValues::DaySortValue(search.SearchDate));
     }
+    const int added = rows.size();
+    grid.AddRows(std::move(rows));
+    dropPlaceholder(grid);
+    for (int row = grid.Rows() - added; row < grid.Rows(); ++row)
+        markCustomCategories(grid, row);
     DrawFlagPictures(grid, flagPicture);
     grid.setRow(grid.Rows() - 1);
     if (!contents.problems.isEmpty())

@@ -3,39 +3,7 @@
 #include "mainwindow/FlexGrid.h"
 #include "mainwindow/GridConventions.h"
 
-#include <QPainter>
-#include <QStyledItemDelegate>
-
-namespace {
-
-// Paints a cell as usual, then its picture at its left edge, vertically centred and clipped
-// to the cell.
-class PictureDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QImage picture = index.data(FlexTransferGrid::PictureRole).value<QImage>();
-        if (picture.isNull())
-            return;
-        painter->save();
-        painter->setClipRect(option.rect);
-        const int top = option.rect.top() + (option.rect.height() - picture.height()) / 2;
-        painter->drawImage(option.rect.left(), top, picture);
-        painter->restore();
-    }
-};
-
-} // namespace
-
-FlexTransferGrid::FlexTransferGrid(FlexGrid& grid) : grid_(grid)
-{
-    grid_.setItemDelegate(new PictureDelegate(&grid_));
-}
+FlexTransferGrid::FlexTransferGrid(FlexGrid& grid) : grid_(grid) {}
 
 bool FlexTransferGrid::isDataCell(int row, int col) const
 {
@@ -79,22 +47,15 @@ void FlexTransferGrid::ResetWithHeaders()
 
 void FlexTransferGrid::SetCellPicture(int row, int col, const QImage& picture)
 {
-    if (!isDataCell(row, col))
-        return;
-    QTableWidgetItem* item = grid_.item(row - 1, col);
-    if (!item)
-        return;
     // The monitor draws the picture again every second: an unchanged one changes nothing,
     // so a transfer that stands still repaints nothing and tells no listener anything.
-    if (picture == CellPicture(row, col))
-        return;
-    item->setData(PictureRole, picture.isNull() ? QVariant() : QVariant(picture));
+    if (isDataCell(row, col))
+        grid_.setCellImage(row, col, picture);
 }
 
 QImage FlexTransferGrid::CellPicture(int row, int col) const
 {
-    const QTableWidgetItem* item = isDataCell(row, col) ? grid_.item(row - 1, col) : nullptr;
-    return item ? item->data(PictureRole).value<QImage>() : QImage();
+    return isDataCell(row, col) ? grid_.CellImage(row, col) : QImage();
 }
 
 void FlexTransferGrid::SetRowData(int row, int value)

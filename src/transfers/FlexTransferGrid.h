@@ -1,10 +1,7 @@
 #pragma once
 
-// A Traffic grid of the main window behind the transfer manager's grid interface.
-//
-// A cell's progress picture is kept beside its text and drawn as it is, never as an icon:
-// the style would make and cache a tinted copy of every new picture shown in a selected
-// row, and the monitor draws a new one every second.
+// A Traffic grid of the main window behind the transfer manager's grid interface. A cell's
+// progress picture is the grid's cell image, drawn as it is (see FlexGridDelegate).
 
 #include "transfers/TransferGrid.h"
 
@@ -13,10 +10,6 @@ class FlexGrid;
 class FlexTransferGrid : public TransferGrid
 {
 public:
-    // The item data role of a cell's picture (a QImage).
-    static constexpr int PictureRole = 0x0100 + 7; // Qt::UserRole + 7
-
-    // Installs the painting of the pictures on `grid`.
     explicit FlexTransferGrid(FlexGrid& grid);
 
     int Rows() const override;

@@ -82,13 +82,30 @@ TrafficTab::TrafficTab(MainForm& form, TransferManager& manager)
         form_.txtDetails->setPlainText(text);
         form_.txtDetails->repaint();
     };
-    hooks.ShowStatusPicture = [this](const QImage& picture) {
-        form_.picStatusProgress->setPixmap(QPixmap::fromImage(picture));
-        if (QWidget* frame = form_.window()) {
-            if (auto* panel = frame->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2")))
-                panel->setPixmap(QPixmap::fromImage(picture));
-        }
-    };
+    hooks.ShowStatusPicture = [this](const QImage& picture) { ShowStatusPicture(picture); };
+}
+
+void TrafficTab::ShowStatusPicture(const QImage& picture)
+{
+    QLabel* panel = statusPicturePanel();
+    if (picture == shownPicture_ && panel == pictureShownOn_)
+        return;
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    form_.picStatusProgress->setPixmap(pixmap);
+    if (panel)
+        panel->setPixmap(pixmap);
+    shownPicture_ = picture;
+    pictureShownOn_ = panel;
+}
+
+QLabel* TrafficTab::statusPicturePanel()
+{
+    QWidget* frame = form_.window();
+    if (frame != panelFrame_) {
+        panelFrame_ = frame;
+        panel_ = frame ? frame->findChild<QLabel*>(QStringLiteral("StatusBar1Panel2")) : nullptr;
+    }
+    return panel_;
 }
 
 TrafficTab::~TrafficTab()

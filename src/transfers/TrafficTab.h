@@ -8,10 +8,13 @@
 #include "transfers/FlexTransferGrid.h"
 
 #include <cstdint>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 
 class MainForm;
 class QAction;
+class QLabel;
 class QMenu;
 class TransferManager;
 
@@ -55,9 +58,19 @@ private:
     void onGridMouseDown(int16_t direction, Qt::MouseButton button);
     void onGridDoubleClick(int16_t direction);
     void updateToolTip(int16_t direction, const QPoint& position);
+    // Shows the download's progress picture in the window's hidden picture box and in the
+    // frame window's second status panel. The monitor hands it over every second, mostly
+    // unchanged: a picture already shown is not set again.
+    void ShowStatusPicture(const QImage& picture);
+    QLabel* statusPicturePanel();
 
     MainForm& form_;
     TransferManager& manager_;
     FlexTransferGrid downloads_;
     FlexTransferGrid uploads_;
+    // The status panel, looked for once per frame window, and what was shown where.
+    QPointer<QWidget> panelFrame_;
+    QPointer<QLabel> panel_;
+    QPointer<QLabel> pictureShownOn_;
+    QImage shownPicture_;
 };

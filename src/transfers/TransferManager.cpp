@@ -57,6 +57,11 @@ void TransferManager::SetGrids(TransferGrid& downloadsGrid, TransferGrid& upload
 
 void TransferManager::DetachWindow()
 {
+    // The window's hooks would reach a window that is gone.
+    const TransferHooks defaults = defaultHooks();
+    hooks_.ShowStatusPicture = defaults.ShowStatusPicture;
+    hooks_.DetailsRow = defaults.DetailsRow;
+    hooks_.SetDetailsText = defaults.SetDetailsText;
     spareDownloads_ = std::make_unique<MemoryTransferGrid>();
     spareUploads_ = std::make_unique<MemoryTransferGrid>();
     SetGrids(*spareDownloads_, *spareUploads_);

@@ -92,7 +92,8 @@ public:
     // loaded; no transfer has run before).
     void SetGrids(TransferGrid& downloadsGrid, TransferGrid& uploadsGrid);
     // The window's grids and timer are going: the rows go on in memory grids of the
-    // manager's own, and the manager's own timer ticks again.
+    // manager's own, and the manager's own timer ticks again. The hooks that show things in
+    // the window (the status picture, the details box) do nothing from now on.
     void DetachWindow();
     // Ticks with the main window's monitor timer instead of the manager's own: the window's
     // timer runs MonitorTransfers; the manager only switches it on and off.

@@ -340,8 +340,8 @@ TEST_F(AdWizardWindow, ClosingRefreshesTheSellGridsOfTheMainWindow)
 {
     Questions::ScriptedAnswers answers({}, Questions::Ok);
     MainForm form;
-    QList<QTableWidget*> filled;
-    ownAdsServices().FillSellGrids = [&](QTableWidget* active, QTableWidget* inactive) {
+    QList<FlexGrid*> filled;
+    ownAdsServices().FillSellGrids = [&](FlexGrid* active, FlexGrid* inactive) {
         filled = {active, inactive};
     };
     wizard = new AdWizard;

@@ -7,7 +7,9 @@
 #include "ads/CustomCategories.h"
 #include "foundation/ShowStatus.h"
 #include "mainwindow/GridConventions.h"
+#include "mainwindow/GridValues.h"
 #include "SellTestSupport.h"
+#include "support/RowInserts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,7 +73,7 @@ TEST_F(SellGridsTest, ListingsGoToTheirGridSortedByTitleWithCaseCounting)
     for (FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
         EXPECT_EQ(grid->Row(), 0);
         EXPECT_EQ(grid->Tag(), "0-1");
-        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     }
     EXPECT_TRUE(form->txtAdTitle->text().isEmpty());
 }
@@ -102,6 +104,31 @@ TEST_F(SellGridsTest, PriceAndDateSortOnValuesEitherWay)
     EXPECT_EQ(column(grid), (QStringList{"B", "A", "C"}));
     QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, price);
     EXPECT_EQ(column(grid), (QStringList{"C", "A", "B"}));
+}
+
+TEST_F(SellGridsTest, EachGridTakesItsListingsInOneInsertWithValuesFromTheListings)
+{
+    QList<OwnListing> listings;
+    for (int i = 0; i < 10; ++i) {
+        OwnListing l = listing(QStringLiteral("Ad %1").arg(i), i % 3 == 0, 10.004 - i * 0.001,
+                               QStringLiteral("each"));
+        l.Date = QDateTime(QDate(2026, 1, 1 + i), QTime(i, 0));
+        listings << l;
+    }
+    addListings(listings);
+    RowInserts active(form->listActiveAds->model());
+    RowInserts inactive(form->listInactiveAds->model());
+    fill();
+    // The fresh blank row, then all of the grid's ads at once.
+    EXPECT_EQ(active.counts(), (QList<int>{1, 4}));
+    EXPECT_EQ(inactive.counts(), (QList<int>{1, 6}));
+    for (FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
+        for (int row = 1; row < grid->Rows(); ++row) {
+            SCOPED_TRACE(grid->TextMatrix(row, 0).toStdString());
+            EXPECT_EQ(grid->CellValue(row, 5), GridValues::PriceValue(grid->TextMatrix(row, 5)));
+            EXPECT_EQ(grid->CellValue(row, 11), GridValues::DateValue(grid->TextMatrix(row, 11)));
+        }
+    }
 }
 
 TEST_F(SellGridsTest, AUserSelectionLoadsTheEditorAndARefillEmptiesIt)
@@ -249,7 +276,7 @@ TEST_F(SellGridsTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmpty)
     for (const FlexGrid* grid : {form->listActiveAds, form->listInactiveAds}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_EQ(grid->Row(), 0);
-        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     }
     EXPECT_TRUE(form->txtAdTitle->text().isEmpty());
     EXPECT_TRUE(form->txtAdDescription->text().isEmpty());

@@ -47,7 +47,7 @@ TEST_F(SellWizardDesktopTest, ClosingTheWizardLeavesNoRowSelectedAndTheEditorEmp
     for (const FlexGrid* grid : {form.listActiveAds, form.listInactiveAds}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         EXPECT_EQ(grid->Row(), 0);
-        EXPECT_TRUE(grid->selectedItems().isEmpty());
+        EXPECT_TRUE(grid->selectionModel()->selectedIndexes().isEmpty());
     }
     EXPECT_TRUE(form.txtAdTitle->text().isEmpty()) << form.txtAdTitle->text().toStdString();
     delete wizard.data();

@@ -142,8 +142,8 @@ TEST(FlexGrid, HeaderClicksSortAscendingDescendingAscendingWithTheirTags)
     EXPECT_EQ(grid.Tag(), QStringLiteral("3-10"));
     EXPECT_EQ(column(grid, 0), (QStringList{"Apple", "banana", "pear"}));
     // The sort picture stands on the sorted column's header only.
-    EXPECT_TRUE(grid.horizontalHeaderItem(0)->icon().isNull());
-    EXPECT_FALSE(grid.horizontalHeaderItem(3)->icon().isNull());
+    EXPECT_TRUE(grid.model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_FALSE(grid.model()->headerData(3, Qt::Horizontal, Qt::DecorationRole).isNull());
 }
 
 TEST(FlexGrid, SortKindsByGrid)
@@ -174,11 +174,11 @@ TEST(FlexGrid, CodeMovesAreSilentAndSelectGridRowTakesTheSelectionEnd)
     EXPECT_EQ(grid.RowSel(), 5);
     EXPECT_EQ(grid.Col(), 0);
     EXPECT_EQ(grid.ColSel(), 12);
-    const auto ranges = grid.selectedRanges();
+    const QItemSelection ranges = grid.selectionModel()->selection();
     ASSERT_EQ(ranges.size(), 1);
-    EXPECT_EQ(ranges.first().topRow(), 4);
-    EXPECT_EQ(ranges.first().rowCount(), 1);
-    EXPECT_EQ(ranges.first().columnCount(), 13);
+    EXPECT_EQ(ranges.first().top(), 4);
+    EXPECT_EQ(ranges.first().height(), 1);
+    EXPECT_EQ(ranges.first().width(), 13);
 }
 
 TEST(FlexGrid, WidthsAreSavedAndRestoredOnlyWhenTheCountMatches)
@@ -264,7 +264,7 @@ TEST(FlexGrid, TheUsersClicksMoveTheCurrentRowAndSaySo)
     EXPECT_EQ(grid.RowSel(), 5);
     GridConventions::SelectGridRow(grid);
     EXPECT_EQ(grid.Row(), 5);
-    EXPECT_EQ(grid.selectedRanges().size(), 1);
+    EXPECT_EQ(grid.selectionModel()->selection().size(), 1);
 }
 
 TEST(FlexGrid, TheMenuKeyPressesTheRightButtonAndReturnDoubleClicksOnTheCurrentCell)

@@ -3,6 +3,7 @@
 #include "foundation/DataLineCodec.h"
 #include "search/SavedAdsFile.h"
 #include "SearchTestSupport.h"
+#include "support/RowInserts.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -187,6 +188,38 @@ TEST_F(AdCommandsTest, SavedAdsRoundTripDroppingAdsWhoseFolderIsGone)
     QFile file(programPath("sa.dat"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().isEmpty());
+}
+
+TEST_F(AdCommandsTest, SavedAdsLoadAtOnceAndSortByTheirPricesAndDays)
+{
+    QList<QByteArray> lines;
+    const char* rows[][3] = {{"Bike", "120.00 each", "2026-03-04 10:00:00"},
+                             {"Lamp", "9.50 each", "2026-03-04"},
+                             {"Oven", "", "2025-12-31"}};
+    for (const auto& [title, price, date] : rows) {
+        makeAdFolder(QStringLiteral("saved/anna/") + QString::fromLatin1(title));
+        ResultRow row = adRow(QString::fromLatin1(title), QStringLiteral("anna"));
+        row.Price = QString::fromLatin1(price);
+        row.Date = QString::fromLatin1(date);
+        lines << SavedAdsFile::EncodeLine(row);
+    }
+    ASSERT_TRUE(DataLineCodec::writeFile(programPath("sa.dat"), lines));
+    FlexGrid& grid = *form->listSavedAds;
+    RowInserts inserts(grid.model());
+    AdCommands::LoadSavedAds(grid);
+    ASSERT_EQ(grid.Rows(), 4);
+    // The blank row of the emptied grid, then the three ads in one insert.
+    EXPECT_EQ(inserts.counts(), (QList<int>{1, 3}));
+    // The values are read from the file's texts: a price that reads as none comes first.
+    grid.setCol(3);
+    grid.Sort(FlexGrid::SortCustom, false);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("Oven"));
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("Lamp"));
+    grid.setCol(12);
+    grid.Sort(FlexGrid::SortCustom, true);
+    EXPECT_EQ(grid.TextMatrix(1, 0), QStringLiteral("Lamp")); // same day: order kept
+    EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("Bike"));
+    EXPECT_EQ(grid.TextMatrix(3, 0), QStringLiteral("Oven"));
 }
 
 TEST_F(AdCommandsTest, ABadSavedAdsLineIsReportedAndTheRestLoads)

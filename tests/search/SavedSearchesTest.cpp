@@ -1,7 +1,9 @@
 #include "search/SavedSearches.h"
 
+#include "mainwindow/GridValues.h"
 #include "search/SavedSearchFile.h"
 #include "SearchTestSupport.h"
+#include "support/RowInserts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,6 +78,28 @@ TEST_F(SavedSearchesTest, LoadingKeepsFlagsShowsThemOffAndNeverDuplicates)
     EXPECT_EQ(read.records[0].MinPrice, QStringLiteral("10"));
     EXPECT_EQ(read.records[0].SearchDate, QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
     EXPECT_EQ(read.records[2].Keywords, QStringLiteral("a \"quoted\", text"));
+}
+
+TEST_F(SavedSearchesTest, LoadingAddsTheSearchesAtOnceWithTheDaysTheirDatesShow)
+{
+    SearchCriteria evening = search("evening");
+    evening.SearchDate = QDateTime(QDate(2026, 3, 4), QTime(21, 40));
+    SearchCriteria winter = search("winter");
+    winter.SearchDate = QDateTime(QDate(2025, 12, 31), QTime(0, 0));
+    writeHistory({search("morning"), evening, winter});
+    RowInserts inserts(grid().model());
+    SavedSearches::LoadSearchHistory(grid(), form->imgAutoOff);
+    ASSERT_EQ(grid().Rows(), 4);
+    // The blank row of the emptied grid, then the three searches in one insert.
+    EXPECT_EQ(inserts.counts(), (QList<int>{1, 3}));
+    for (int row = 1; row < grid().Rows(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid().CellValue(row, 0), GridValues::DateValue(grid().TextMatrix(row, 0)));
+    }
+    grid().setCol(0);
+    grid().Sort(FlexGrid::SortCustom, false);
+    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("winter"));
+    EXPECT_EQ(grid().TextMatrix(2, 1), QStringLiteral("morning")); // same day: order kept
 }
 
 TEST_F(SavedSearchesTest, TheBlankRowIsNeverASavedSearch)

@@ -1,12 +1,16 @@
-// The progress pictures in the Traffic grids: refreshed every second, they are drawn as they
-// are, and an unchanged picture changes nothing.
+// The Traffic grids as drawn: every column at its alignment (at the top of the cell), and the
+// progress pictures, refreshed every second, drawn as they are; an unchanged picture changes
+// nothing.
 
 #include "mainwindow/FlexGrid.h"
+#include "mainwindow/GridConventions.h"
+#include "support/DrawnCell.h"
 #include "transfers/FlexTransferGrid.h"
 #include "transfers/ProgressPicture.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -45,6 +49,32 @@ struct CountedStyle
     int generated = 0;
 };
 
+TEST(TrafficGridPicture, EveryColumnStandsAtTheTopLeftOrCentredAsTheGridsConventionsSay)
+{
+    for (const char* name : {"listDownloads", "listUploads"}) {
+        SCOPED_TRACE(name);
+        FlexGrid grid(QString::fromLatin1(name), TransferColumnCount);
+        GridConventions::SetTransferGridHeaders(grid);
+        FlexTransferGrid cells(grid);
+        grid.setFocusPolicy(Qt::NoFocus); // no focus frame among the drawn pixels
+        grid.verticalHeader()->setDefaultSectionSize(60);
+        for (int col = 0; col < TransferColumnCount; ++col) {
+            grid.setColumnWidth(col, 150);
+            cells.SetTextMatrix(1, col, QStringLiteral("Wx"));
+        }
+        grid.resize(TransferColumnCount * 150 + 40, 200);
+        grid.show();
+        const char* expected[TransferColumnCount] = {"left top",   "left top",   "left top",
+                                                     "centre top", "centre top", "centre top",
+                                                     "centre top"};
+        for (int col = 0; col < TransferColumnCount; ++col) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(DrawnCell::placeOf(grid, grid.model()->index(0, col)).toStdString(),
+                      expected[col]);
+        }
+    }
+}
+
 TEST(TrafficGridPicture, AStandingTransferChangesNothingAndASelectedRowMakesNoCopies)
 {
     CountedStyle style;
@@ -74,7 +104,7 @@ TEST(TrafficGridPicture, AStandingTransferChangesNothingAndASelectedRowMakesNoCo
 
     // The picture is on the screen: its blue bar at the cell's left.
     const QImage shown = grid.viewport()->grab().toImage();
-    const QRect cell = grid.visualItemRect(grid.item(0, ColProgress));
+    const QRect cell = grid.visualRect(grid.model()->index(0, ColProgress));
     const QColor left = shown.pixelColor(cell.left() + 2, cell.center().y());
     EXPECT_GT(left.blue(), 150) << left.name().toStdString();
     EXPECT_LT(left.red(), 100) << left.name().toStdString();

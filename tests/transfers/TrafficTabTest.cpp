@@ -7,6 +7,7 @@
 #include "platform/ShellOpen.h"
 #include "support/Screenshot.h"
 #include "TransferBusFixture.h"
+#include "transfers/ProgressPicture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,6 +43,59 @@ TEST_F(TrafficTabTest, GridCaptionsAreBoldAndCarryTheirAccessKeys)
     }
     EXPECT_EQ(form.lblDownloads->buddy(), form.listDownloads);
     EXPECT_EQ(form.lbl_Upload->buddy(), form.listUploads);
+}
+
+TEST_F(TrafficTabTest, TheStatusPictureIsSetOnlyWhenItChangesOnAPanelFoundOnce)
+{
+    QWidget frame;
+    auto* panel = new QLabel(&frame);
+    panel->setObjectName(QStringLiteral("StatusBar1Panel2"));
+    auto* form = new MainForm(&frame);
+    new TrafficTab(*form, *buyer);
+    const auto& show = buyer->Hooks().ShowStatusPicture;
+    const auto picture = [](int done) {
+        return DrawProgressText(done, 100, 0, 10, 197, ProgressColours(), QStringLiteral("Bike"));
+    };
+    const auto shown = [&] {
+        return std::pair(panel->pixmap().cacheKey(), form->picStatusProgress->pixmap().cacheKey());
+    };
+
+    show(picture(40));
+    EXPECT_EQ(panel->pixmap().toImage(), picture(40));
+    const auto first = shown();
+    // The monitor's next seconds: the same picture, drawn again, changes nothing shown.
+    for (int tick = 0; tick < 3; ++tick)
+        show(picture(40));
+    EXPECT_EQ(shown(), first);
+
+    // A new picture goes to both places, on the panel found at first even under a new name.
+    panel->setObjectName(QStringLiteral("renamed"));
+    show(picture(60));
+    EXPECT_NE(shown().first, first.first);
+    EXPECT_NE(shown().second, first.second);
+    EXPECT_EQ(panel->pixmap().toImage(), picture(60));
+    EXPECT_EQ(form->picStatusProgress->pixmap().toImage(), picture(60));
+    show(QImage());
+    EXPECT_TRUE(panel->pixmap().isNull());
+}
+
+TEST_F(TrafficTabTest, ATabThatIsGoneLeavesNothingOfItsOwnInTheManagersHooks)
+{
+    MainForm form;
+    auto* tab = new TrafficTab(form, *buyer);
+    form.show();
+    form.ShowTab(3);
+    tab->DetailsDirection = kDownloadDirection;
+    form.txtDetails->setProperty("Tag", QStringLiteral("1"));
+    form.txtDetails->show();
+    ASSERT_EQ(buyer->Hooks().DetailsRow(kDownloadDirection), 1);
+    delete tab;
+    // The monitor goes on ticking for the manager's rows: it reaches nothing of the tab.
+    EXPECT_EQ(buyer->Hooks().DetailsRow(kDownloadDirection), -1);
+    buyer->Hooks().SetDetailsText(QStringLiteral("files"));
+    buyer->Hooks().ShowStatusPicture(QImage(10, 10, QImage::Format_RGB32));
+    EXPECT_TRUE(form.txtDetails->toPlainText().isEmpty());
+    EXPECT_TRUE(form.picStatusProgress->pixmap().isNull());
 }
 
 TEST_F(TrafficTabTest, CommandsActOnTheFocusedGridsRows)
