@@ -760,6 +760,7 @@ void AdWizard::nameControlsForPeople()
     AccessibleNames::SetName(btn_AddCategory, btn_AddCategory->toolTip());
     AccessibleNames::SetName(lst_links, QStringLiteral("Links"));
     AccessibleNames::SetName(tb_hint, QStringLiteral("Hint"));
+    AccessibleNames::NameFramesByTitle(this);
 }
 
 void AdWizard::SetWizardMenuCaptions()

@@ -567,7 +567,7 @@ void MainForm::SetMainCaptions()
     optPrivate->setText(QStringLiteral("Private"));
     optBoth->setText(QStringLiteral("Both"));
 
-    btnAutomation->setText(QStringLiteral("Disabl&ed"));
+    ShowAutomationSwitch(false);
     btnAutomate->setText(QStringLiteral("A&utomate"));
     btnSavedSettings->setText(QStringLiteral("&Settings"));
     lblSavedSearches->setText(QStringLiteral("Sa&ved Searches"));
@@ -1041,6 +1041,14 @@ void MainForm::activate()
 {
     if (auto& hook = mainFormHooks().Activate)
         hook(*this);
+}
+
+void MainForm::ShowAutomationSwitch(bool on)
+{
+    btnAutomation->setText(on ? QStringLiteral("Enabl&ed") : QStringLiteral("Disabl&ed"));
+    btnAutomation->setIcon(on ? imgAutoOn : imgAutoOff);
+    // The caption alone says only the state.
+    AccessibleNames::SetName(btnAutomation, QStringLiteral("Automation: ") + btnAutomation->text());
 }
 
 QSize MainForm::layoutFrameSize() const

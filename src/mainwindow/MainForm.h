@@ -101,6 +101,10 @@ public:
     // Runs the activation hook (the workspace activating the window runs it too).
     void activate();
 
+    // The automation switch shows automation on ("Enabl&ed" with the on picture) or off
+    // ("Disabl&ed" with the off picture); a screen reader hears what it switches and its state.
+    void ShowAutomationSwitch(bool on);
+
     // --- Toolbar ---
     QToolBar* toolBarMain = nullptr;
     QAction* toolSearch = nullptr;

@@ -107,8 +107,7 @@ void btnAutomation_Click(MainForm& f)
 {
     SearchState& s = searchState();
     if (s.AutomationOn) {
-        f.btnAutomation->setText(QStringLiteral("Disabl&ed"));
-        f.btnAutomation->setIcon(f.imgAutoOff);
+        f.ShowAutomationSwitch(false);
         s.AutomationActive = false;
         s.AutomationMinutes = 0;
         SavedSearches::DrawFlagPictures(*f.listsrchhist, f.imgAutoOff);
@@ -125,8 +124,7 @@ void btnAutomation_Click(MainForm& f)
             settingsDialog();
         return;
     }
-    f.btnAutomation->setText(QStringLiteral("Enabl&ed"));
-    f.btnAutomation->setIcon(f.imgAutoOn);
+    f.ShowAutomationSwitch(true);
     s.AutomationActive = true;
     s.AutomationMinutes = 0;
     SavedSearches::DrawFlagPictures(*f.listsrchhist, f.imgAutoOn);

@@ -1,5 +1,6 @@
 #include "shell/MDIForm1.h"
 
+#include "foundation/AccessibleNames.h"
 #include "foundation/ShowInFront.h"
 #include "foundation/ShowStatus.h"
 #include "foundation/WindowHelpers.h"
@@ -78,6 +79,8 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent)
     online->setAlignment(Qt::AlignCenter);
     online->setFrameShadow(QFrame::Raised);
     online->setToolTip(QStringLiteral("Working Offline"));
+    // Heard as a button named by its state, whose press does what the click does.
+    AccessibleNames::ActAsButton(online, [this] { emit onlineButtonClicked(); });
     m_statusBar->installEventFilter(this);
     layout->addWidget(m_statusBar);
 

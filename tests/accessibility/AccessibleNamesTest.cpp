@@ -10,7 +10,10 @@
 #include "chat/ChatSession.h"
 #include "chat/ChatWindow.h"
 #include "chat/ChatWindowKeeper.h"
+#include "foundation/Literals.h"
 #include "foundation/MsgBoxForm.h"
+#include "foundation/Reg.h"
+#include "foundation/TextUtils.h"
 #include "mainwindow/FlashMovie.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHooks.h"
@@ -18,6 +21,8 @@
 #include "mainwindow/TransferServices.h"
 #include "mainwindow/WelcomePages.h"
 #include "mainwindow/WelcomeWindow.h"
+#include "search/Automation.h"
+#include "search/SearchGlobals.h"
 #include "server/ReferenceData.h"
 #include "server/ScopedSettingsFolder.h"
 #include "shell/CornerPopup.h"
@@ -32,7 +37,10 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -43,6 +51,10 @@ struct Heard
     QString name;
     // The names of the labels that name it ("labelled by").
     QStringList labels;
+    // A frame's title as it is drawn, without its access-key mark.
+    QString frameTitle;
+    // A label that names a control (its "buddy"), not a text of its own.
+    bool namesControl = false;
 };
 
 QString roleName(QAccessible::Role role)
@@ -88,6 +100,10 @@ void walk(QAccessibleInterface* node, QList<Heard>& heard, int depth = 0)
     h.name = node->text(QAccessible::Name);
     for (const auto& [label, relation] : node->relations(QAccessible::Label))
         h.labels << label->text(QAccessible::Name);
+    if (const auto* frame = qobject_cast<const QGroupBox*>(node->object()))
+        h.frameTitle = AccessibleNames::WithoutAccessKeys(frame->title());
+    if (const auto* label = qobject_cast<const QLabel*>(node->object()))
+        h.namesControl = label->buddy() != nullptr;
     heard << h;
     const QAccessible::Role role = node->role();
     if (depth > 0 && (role == QAccessible::Table || role == QAccessible::List ||
@@ -116,15 +132,26 @@ protected:
     }
 
     // Every object named in code that a screen reader is told about, heard under another
-    // name; nothing named "qt_...".
+    // name; nothing named "qt_..."; no control's name read out with a line break in it (a
+    // text of several paragraphs may keep them); every titled frame heard by its own title.
     static void expectPersonNames(QWidget* window, const char* what)
     {
         const QList<Heard> heard = heardIn(window);
         for (const Heard& h : heard) {
+            const std::string where =
+                std::string(what) + ": " + h.role.toStdString() + " " + h.objectName.toStdString();
+            const bool text = h.role == QLatin1String("label") && !h.namesControl;
+            if (!text) {
+                EXPECT_FALSE(h.name.contains(QLatin1Char('\n')) ||
+                             h.name.contains(QLatin1Char('\r')))
+                    << where << " = " << h.name.toStdString();
+            }
+            if (!h.frameTitle.isEmpty()) {
+                EXPECT_EQ(h.name, h.frameTitle) << where;
+            }
             if (h.objectName.isEmpty() || h.objectName.startsWith(QLatin1String("qt_")))
                 continue;
-            EXPECT_NE(h.name, h.objectName)
-                << what << ": " << h.role.toStdString() << " " << h.objectName.toStdString();
+            EXPECT_NE(h.name, h.objectName) << where;
         }
         if (qEnvironmentVariableIsSet("BAZVIN_DUMP_ACCESSIBLE"))
             for (const Heard& h : heard)
@@ -245,6 +272,90 @@ TEST_F(AccessibleNamesTest, SearchTabControlsAreNamedForPeople)
     }
 }
 
+// The ad wizard's frames inside its step frames, and the options inside them, are heard by
+// their own titles, not by the title of the step around them; a label written over two lines
+// is heard on one.
+TEST_F(AccessibleNamesTest, InnerFramesAndTwoLineLabelsAreHeardAsTheyRead)
+{
+    const auto find = [](const QList<Heard>& heard, const char* objectName) {
+        for (const Heard& h : heard)
+            if (h.objectName == QLatin1String(objectName))
+                return h;
+        return Heard{};
+    };
+    AdWizard wizard;
+    const QList<Heard> inWizard = heardIn(&wizard);
+    const std::pair<const char*, const char*> frames[] = {
+        {"fra_Category", "Category"},
+        {"fra_Price", "Price"},
+        {"fra_Location", "Item's Location"},
+        {"fra_SellerType", "Seller Type"},
+    };
+    for (const auto& [objectName, name] : frames)
+        EXPECT_EQ(find(inWizard, objectName).name, QLatin1String(name)) << objectName;
+    // Labelled by their own frame, so a screen reader says which group they belong to.
+    const std::pair<const char*, const char*> grouped[] = {
+        {"opt_Commercial", "Seller Type"},
+        {"opt_Private", "Seller Type"},
+        {"tb_price", "Price"},
+        {"chk_Negotiable", "Price"},
+        {"tb_loccity", "Item's Location"},
+        {"cbo_category1", "Category"},
+    };
+    for (const auto& [objectName, group] : grouped)
+        EXPECT_TRUE(find(inWizard, objectName).labels.contains(QLatin1String(group)))
+            << objectName << ": " << find(inWizard, objectName).labels.join('|').toStdString();
+
+    SettingsDialog dialog(nullptr, 0);
+    const QList<Heard> inSettings = heardIn(&dialog);
+    const QString transfers = QStringLiteral("Number of concurrent transfers (uploads/downloads):");
+    EXPECT_EQ(find(inSettings, "txt_MaxTransfers").name, transfers);
+    EXPECT_EQ(find(inSettings, "txt_MaxTransfers").labels, QStringList{transfers});
+}
+
+// The status bar's online lamp, which goes online or offline when clicked, is a button to a
+// screen reader: named by the state its tool tip tells, with the click as its action.
+TEST_F(AccessibleNamesTest, TheOnlineLampIsAButtonNamedByItsState)
+{
+    MDIForm1 frame;
+    QLabel* lamp = frame.statusPanel(MDIForm1::kOnlinePanel);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(lamp);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->role(), QAccessible::Button);
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Working Offline"));
+
+    QSignalSpy clicked(&frame, &MDIForm1::onlineButtonClicked);
+    QAccessibleActionInterface* actions = heard->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicked.count(), 1);
+
+    // The program went online: the tool tip says so, and so does the name.
+    lamp->setToolTip(QStringLiteral("Working Online"));
+    EXPECT_EQ(heard->text(QAccessible::Name), QStringLiteral("Working Online"));
+}
+
+// The automation switch's caption says only its state ("Disabled"): it is heard with what it
+// switches, and follows its state.
+TEST_F(AccessibleNamesTest, TheAutomationSwitchIsHeardWithWhatItSwitches)
+{
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAutomationInterval), "30");
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingAutomationDownloads), "2");
+    MainForm form;
+    form.SetMainCaptions();
+    const auto name = [&form] {
+        return QAccessible::queryAccessibleInterface(form.btnAutomation)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(), QStringLiteral("Automation: Disabled"));
+    Automation::btnAutomation_Click(form);
+    EXPECT_EQ(form.btnAutomation->text(), QStringLiteral("Enabl&ed"));
+    EXPECT_EQ(name(), QStringLiteral("Automation: Enabled"));
+    Automation::btnAutomation_Click(form);
+    EXPECT_EQ(name(), QStringLiteral("Automation: Disabled"));
+    resetSearchState();
+}
+
 // The name a person hears leaves out the access-key marks that underline a caption's letter.
 TEST(AccessibleNamesText, AccessKeyMarksAreLeftOut)
 {
@@ -259,5 +370,20 @@ TEST(AccessibleNamesText, AccessKeyMarksAreLeftOut)
     for (const auto& [caption, heard] : cases)
         EXPECT_EQ(AccessibleNames::WithoutAccessKeys(QString::fromLatin1(caption)),
                   QString::fromLatin1(heard))
+            << caption;
+}
+
+// A caption written over several lines is said on one: each line break as one blank.
+TEST(AccessibleNamesText, LineBreaksAreSaidAsBlanks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Number of concurrent transfers\r\n(uploads/downloads):",
+         "Number of concurrent transfers (uploads/downloads):"},
+        {"First\n\nSecond", "First Second"},
+        {" &Save \n", "Save"},
+        {"One line", "One line"},
+    };
+    for (const auto& [caption, heard] : cases)
+        EXPECT_EQ(AccessibleNames::Spoken(QString::fromLatin1(caption)), QString::fromLatin1(heard))
             << caption;
 }
