@@ -78,6 +78,7 @@ void InstallChatServices(TransferManager& transfers)
     services.ChatWindow = [chat]() -> QWidget* { return chat->Window().Window(); };
     services.ToggleChatWindow = [chat] { chat->Window().ToggleChatWindow(); };
     services.PlaceChatWindow = [chat] { chat->Window().PlaceChatWindow(); };
+    services.PlaceChatWindowAfterLayout = [chat] { chat->Window().PlaceChatWindowAfterLayout(); };
 
     ServerNeighbours& neighbours = serverNeighbours();
     neighbours.ChatSessionActive = [chat] { return chat->ChatSessionActive(); };
@@ -98,6 +99,7 @@ void UninstallChatServices()
     services.ChatWindow = []() -> QWidget* { return nullptr; };
     services.ToggleChatWindow = [] {};
     services.PlaceChatWindow = [] {};
+    services.PlaceChatWindowAfterLayout = [] {};
     ServerNeighbours& neighbours = serverNeighbours();
     neighbours.ChatSessionActive = [] { return false; };
     neighbours.SetChatSessionActive = [](bool) {};

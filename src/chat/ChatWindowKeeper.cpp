@@ -6,7 +6,10 @@
 #include "foundation/WindowHelpers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -17,38 +20,132 @@ constexpr int kButtonsMarginTwips = 180;
 // The window stands 180 twips inside the frame's right edge and 700 below its top.
 constexpr int kRightInsetTwips = 180;
 constexpr int kTopOffsetTwips = 700;
+// How long after a placement the window manager's late reports are followed, and how often
+// they are looked for. A window manager answers within milliseconds, also on a busy machine.
+constexpr int kSettleMs = 2000;
+constexpr int kSettleCheckMs = 25;
+
+// The window's outer rectangle as the window system has it now. A widget keeps the borders
+// of its window from the last move or resize it was told of, while a window manager may redraw
+// them later (a maximised window loses its borders after it has been reported at its new size)
+// and gives a new window its borders only once it is shown.
+QRect outerRect(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle && window.isVisible() ? handle->frameGeometry() : window.frameGeometry();
+}
+
+bool shownOnScreen(const QWidget& window)
+{
+    return window.isVisible() && !window.isMinimized();
+}
 
 } // namespace
 
-// Places the chat window again whenever the window system reports the frame window at a new
-// place. With a window manager a new size (maximising, restoring) is often reported before
-// the new place, so a placement at the resize alone would use the frame's old corner.
-class ChatWindowKeeper::FrameFollower : public QObject
+// Places the chat window, and for a short while afterwards keeps it beside the frame window
+// as the window system has both: the window manager may report a new size before it moves
+// the frame window there, and redraws the borders of either window after the reports that
+// Qt passes on (a maximised window loses its borders, a new window gets its own once shown).
+// The chat window stays where it is once the user moves it, or when the frame window is
+// minimised or hidden.
+class ChatWindowKeeper::Settler : public QObject
 {
 public:
-    explicit FrameFollower(ChatWindowKeeper& keeper) : keeper_(keeper) {}
+    explicit Settler(ChatWindowKeeper& keeper) : keeper_(keeper)
+    {
+        timer_.setInterval(kSettleCheckMs);
+        connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+    }
+
+    // Moves the chat window's outer corner to `place` and follows for a while.
+    void place(QWidget& chat, QPoint place)
+    {
+        if (chat_ != &chat) {
+            if (chat_)
+                chat_->removeEventFilter(this);
+            chat_ = &chat;
+            chat.installEventFilter(this);
+            unanswered_ = 0;
+            arrived_ = false;
+        }
+        requested_.clear();
+        moveTo(place);
+        until_.setRemainingTime(kSettleMs);
+        timer_.start();
+    }
+
+    void stop() { timer_.stop(); }
+    bool active() const { return timer_.isActive(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Move && keeper_.window_)
-            keeper_.PlaceChatWindow();
-        return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Move && watched == chat_ && active())
+            chatMoved();
+        return false;
     }
 
 private:
+    // Asks for the window's outer corner at `place`: a widget would move its window by its
+    // inner corner and the borders it knows of, which a window just shown does not know yet.
+    void moveTo(QPoint place)
+    {
+        requested_ << place;
+        ++unanswered_;
+        if (QWindow* handle = chat_->windowHandle(); handle && chat_->isVisible())
+            handle->setFramePosition(place);
+        else
+            chat_->move(place);
+    }
+
+    // The window manager puts a new window somewhere of its own before it takes the place
+    // asked for, and may set a window asked to stand partly off the screen back onto it;
+    // once the window stood where it was asked to, a move that answers no request is the
+    // user's.
+    void chatMoved()
+    {
+        const bool answer = unanswered_ > 0;
+        if (answer)
+            --unanswered_;
+        if (requested_.contains(outerRect(*chat_).topLeft()))
+            arrived_ = true;
+        else if (arrived_ && !answer)
+            stop();
+    }
+
+    void check()
+    {
+        QWidget* frame = keeper_.frame();
+        if (until_.hasExpired() || !chat_ || !frame || !shownOnScreen(*frame)) {
+            stop();
+            return;
+        }
+        const QRect chat = outerRect(*chat_);
+        if (chat.topLeft() == requested_.last())
+            unanswered_ = 0; // a request that moved nothing is answered by no move
+        const QPoint place = PlaceBeside(outerRect(*frame), chat.size());
+        if (place != requested_.last())
+            moveTo(place);
+    }
+
     ChatWindowKeeper& keeper_;
+    QTimer timer_;
+    QDeadlineTimer until_;
+    QPointer<QWidget> chat_;
+    // The places asked for since this placement, and how many requests no move answered yet.
+    QList<QPoint> requested_;
+    int unanswered_ = 0;
+    bool arrived_ = false;
 };
 
 ChatWindowKeeper::ChatWindowKeeper(ChatSession& session)
-    : session_(session), follower_(std::make_unique<FrameFollower>(*this))
+    : session_(session), settler_(std::make_unique<Settler>(*this))
 {
 }
 
 ChatWindowKeeper::~ChatWindowKeeper()
 {
-    if (followed_)
-        followed_->removeEventFilter(follower_.get());
+    settler_.reset();
     delete window_.data();
 }
 
@@ -115,7 +212,6 @@ void ChatWindowKeeper::ReopenChatWindow()
 
     const bool onTop = Reg::GetChatOnTop();
     window_ = new ChatWindow(session_, onTop ? nullptr : frame());
-    followFrame();
 
     state_.ChatEnabled = session_.ChatEnabled();
     session_.SetChatConnected(session_.ChatSessionActive());
@@ -140,18 +236,8 @@ void ChatWindowKeeper::ReopenChatWindow()
     if (onTop)
         MakeTopmost(window_);
     window_->show();
-    PlaceChatWindow();
-}
-
-void ChatWindowKeeper::followFrame()
-{
-    QWidget* owner = frame();
-    if (!owner || owner == followed_.data())
-        return;
-    if (followed_)
-        followed_->removeEventFilter(follower_.get());
-    followed_ = owner;
-    owner->installEventFilter(follower_.get());
+    // Beside the frame window's place also while it is away in the notification area.
+    placeBesideFrame();
 }
 
 QPoint ChatWindowKeeper::PlaceBeside(const QRect& frame, QSize size)
@@ -160,13 +246,43 @@ QPoint ChatWindowKeeper::PlaceBeside(const QRect& frame, QSize size)
                   frame.top() + TwipsToPixelsY(kTopOffsetTwips));
 }
 
-void ChatWindowKeeper::PlaceChatWindow()
+void ChatWindowKeeper::placeBesideFrame()
 {
     if (!window_)
         return;
-    if (QWidget* owner = frame())
-        window_->move(PlaceBeside(owner->frameGeometry(), window_->frameGeometry().size()));
+    if (QWidget* owner = frame()) {
+        placedFrameSize_ = owner->size();
+        settler_->place(*window_, PlaceBeside(outerRect(*owner), outerRect(*window_).size()));
+    }
     window_->LayoutChatWindow();
+}
+
+void ChatWindowKeeper::PlaceChatWindow()
+{
+    // A frame window in the notification area has no place on the screen; the window system
+    // reports it at its restored size meanwhile.
+    if (QWidget* owner = frame(); owner && !shownOnScreen(*owner)) {
+        settler_->stop();
+        if (window_)
+            window_->LayoutChatWindow();
+        return;
+    }
+    placeBesideFrame();
+}
+
+void ChatWindowKeeper::PlaceChatWindowAfterLayout()
+{
+    QWidget* owner = frame();
+    if (window_ && owner && owner->size() == placedFrameSize_) {
+        window_->LayoutChatWindow();
+        return;
+    }
+    PlaceChatWindow();
+}
+
+bool ChatWindowKeeper::IsSettling() const
+{
+    return settler_->active();
 }
 
 void ChatWindowKeeper::OnChatActivity()

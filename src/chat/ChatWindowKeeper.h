@@ -36,8 +36,19 @@ public:
     void ToggleChatWindow();
     // (Re-)creates and shows the window, keeping caption and texts.
     void ReopenChatWindow();
-    // Puts the window at the frame window's top right.
+    // Puts the window at the frame window's top right (something was dropped on the frame
+    // window). A frame window hidden in the notification area or minimised leaves it where
+    // it is.
     void PlaceChatWindow();
+    // The main window was laid out: the window is put at the frame window's top right when
+    // the frame window has a new size, and stays where it is when the layout came from
+    // anything else (the hint bar, the Sell editor, the frame window coming back from the
+    // notification area as it was).
+    void PlaceChatWindowAfterLayout();
+    // True for a short while after a placement: the window follows what the window manager
+    // reports late of either window's frame (a new place or new borders), unless the user
+    // moves it meanwhile.
+    bool IsSettling() const;
     // Incoming chat activity: brings the window up and flashes the taskbar button.
     void OnChatActivity();
 
@@ -57,11 +68,12 @@ public:
     static constexpr int MinimumTwips = 3000;
 
 private:
-    class FrameFollower;
+    class Settler;
 
     ChatHost& host() const;
-    // Keeps the window beside the frame window wherever the frame window goes.
-    void followFrame();
+    // Moves the window beside the frame window as the window system has both now, and
+    // follows the window manager's late reports for a while.
+    void placeBesideFrame();
     bool menuChecked() const;
     void setMenuChecked(bool checked);
     void unload();
@@ -70,6 +82,7 @@ private:
     ChatSession& session_;
     ChatViewState state_;
     QPointer<ChatWindow> window_;
-    std::unique_ptr<FrameFollower> follower_;
-    QPointer<QWidget> followed_;
+    std::unique_ptr<Settler> settler_;
+    // The frame window's size at the last placement.
+    QSize placedFrameSize_;
 };

@@ -1085,7 +1085,7 @@ void MainForm::LayoutMainWindow()
     if (input.sellEditorShown)
         btnEditListings->setText(QStringLiteral("Hi&de"));
     applyLayout(MainLayout::LayoutMainWindow(input));
-    if (auto& place = transferServices().PlaceChatWindow)
+    if (auto& place = transferServices().PlaceChatWindowAfterLayout)
         place();
     picStatusProgress->setAutoFillBackground(true);
     QPalette face = picStatusProgress->palette();

@@ -44,6 +44,7 @@ TransferServices makeDefaults()
     s.ChatWindow = []() -> QWidget* { return nullptr; };
     s.ToggleChatWindow = [] {};
     s.PlaceChatWindow = [] {};
+    s.PlaceChatWindowAfterLayout = [] {};
     return s;
 }
 

@@ -91,8 +91,12 @@ struct TransferServices
     std::function<QWidget*()> ChatWindow;
     // Closes the chat window when Window>"&Chat" is checked, else opens it; flips the check.
     std::function<void()> ToggleChatWindow;
-    // Moves the chat window to its place at the frame window's top right.
+    // Moves the chat window to its place at the frame window's top right (a drop on the
+    // frame window).
     std::function<void()> PlaceChatWindow;
+    // The main window was laid out: the chat window goes to its place when the frame window
+    // has a new size.
+    std::function<void()> PlaceChatWindowAfterLayout;
 };
 
 TransferServices& transferServices();

@@ -67,9 +67,13 @@ TEST_F(ChatWindowTest, FirstOpeningSizeAndPlaceBesideTheFrame)
     EXPECT_GE(window()->width(), TwipsToPixelsX(3000));
     // Owned by the frame window (the on-top setting is off).
     EXPECT_EQ(window()->parentWidget(), &frame);
-    const QRect placed = window()->frameGeometry();
-    EXPECT_EQ(placed.right() + 1, frame.frameGeometry().right() + 1 - TwipsToPixelsX(180));
-    EXPECT_EQ(placed.top(), frame.frameGeometry().top() + TwipsToPixelsY(700));
+    // The window system moves the window once it has been asked to.
+    const auto besideTheFrame = [&] {
+        const QRect placed = window()->frameGeometry();
+        return placed.right() + 1 == frame.frameGeometry().right() + 1 - TwipsToPixelsX(180) &&
+               placed.top() == frame.frameGeometry().top() + TwipsToPixelsY(700);
+    };
+    EXPECT_TRUE(Wait::pumpUntil(besideTheFrame, QDeadlineTimer(5000)));
 
     // Nothing can be typed or ended while no chat runs.
     EXPECT_FALSE(window()->txtChatInput->isEnabled());

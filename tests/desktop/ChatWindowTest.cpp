@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -43,7 +44,7 @@ protected:
         chat.Host().MaximizeFrame = [this] { frame.menuFileMaximize_Click(); };
         // The frame window lays out its main window, and the chat window with it, on a resize.
         QObject::connect(&frame, &MDIForm1::layoutNeeded,
-                         [this] { chat.Window().PlaceChatWindow(); });
+                         [this] { chat.Window().PlaceChatWindowAfterLayout(); });
     }
 
     ChatWindow* window() { return chat.Window().Window(); }
@@ -106,6 +107,69 @@ TEST_F(ChatWindowDesktop, StaysBesideTheFrameAfterRestoreThenMaximize)
     // The picture once the windows have redrawn what the move uncovered.
     waitUntil([] { return false; }, 500);
     saveScreen(QStringLiteral("chat-window-beside-maximised-frame"));
+}
+
+// A chat window on top of all windows stands where the user put it while the frame window
+// moves, hides in the notification area and comes back as it was; only a new size of the
+// frame window (its layout) puts it back beside the frame window.
+TEST_F(ChatWindowDesktop, StaysWhereTheUserPutItWhileTheFrameMovesHidesAndComesBack)
+{
+    Reg::SaveTextSetting(TextUtils::PlainText(Literals::SettingChatOnTop), "True");
+    frame.show();
+    const WId id = frame.winId();
+    ASSERT_TRUE(waitUntil([&] { return isShownInFront(id); })) << describe(id).toStdString();
+    chat.Window().ToggleChatWindow();
+    ASSERT_NE(window(), nullptr);
+    const WId chatId = window()->winId();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(chatId) && besideTheFrame(); }))
+        << describePlaces().toStdString();
+
+    // The user drags the chat window away, once the program has done placing it.
+    const auto userMovesChat = [&](QPoint place) {
+        ASSERT_TRUE(waitUntil([&] { return !chat.Window().IsSettling(); }));
+        requestMove(chatId, place);
+        ASSERT_TRUE(waitUntil([&] { return frameGeometry(chatId).topLeft() == place; }))
+            << describePlaces().toStdString();
+    };
+    // Long enough for a placement the program would make in answer to what it was told.
+    const auto staysAt = [&](QPoint place) {
+        QTest::qWait(300);
+        return isViewable(chatId) && frameGeometry(chatId).topLeft() == place;
+    };
+    const QPoint own(40, 60);
+    userMovesChat(own);
+
+    // The user moves the frame window.
+    const QPoint corner = frameGeometry(id).topLeft() + QPoint(-100, 50);
+    requestMove(id, corner);
+    ASSERT_TRUE(waitUntil([&] {
+        return frameGeometry(id).topLeft() == corner && frame.frameGeometry().topLeft() == corner;
+    })) << describePlaces().toStdString();
+    EXPECT_TRUE(staysAt(own)) << "frame moved: " << describePlaces().toStdString();
+
+    // Maximised, the frame window is laid out anew: the chat window goes beside it.
+    frame.menuFileMaximize_Click();
+    ASSERT_TRUE(waitUntil([&] { return besideTheFrame(); })) << describePlaces().toStdString();
+    const QPoint ownAgain(60, 80);
+    userMovesChat(ownAgain);
+
+    // Hidden in the notification area, the frame window is reported at its restored size
+    // meanwhile; the chat window stays in view where it is.
+    frame.HideToTray();
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(id) && !frame.isVisible(); }));
+    EXPECT_TRUE(staysAt(ownAgain)) << "frame hidden: " << describePlaces().toStdString();
+
+    // Back as it was, maximised: the chat window stays where the user put it.
+    frame.menuFileMaximize_Click();
+    ASSERT_TRUE(waitUntil([&] {
+        return isShownInFront(id) && hasNetWmState(id, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               frame.isActiveWindow();
+    })) << describe(id).toStdString();
+    EXPECT_TRUE(staysAt(ownAgain)) << "frame back: " << describePlaces().toStdString();
+
+    // Restored to its normal size, it is laid out anew and the chat window goes beside it.
+    frame.menuFileRestore_Click();
+    EXPECT_TRUE(waitUntil([&] { return besideTheFrame(); })) << describePlaces().toStdString();
 }
 
 // With incoming chats switched off the "Enabled" button reads "Disabled", in the desktop's

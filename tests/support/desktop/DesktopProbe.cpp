@@ -338,6 +338,22 @@ void requestActivation(WId window)
     XSync(x(), False);
 }
 
+void requestMove(WId window, const QPoint& frameTopLeft)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = atom("_NET_MOVERESIZE_WINDOW");
+    event.xclient.format = 32;
+    // North-west gravity (the frame's corner goes there), x and y given, from a pager.
+    event.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = frameTopLeft.x();
+    event.xclient.data.l[2] = frameTopLeft.y();
+    XSendEvent(x(), DefaultRootWindow(x()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(x(), False);
+}
+
 void requestMinimise(WId window)
 {
     XIconifyWindow(x(), window, DefaultScreen(x()));

@@ -72,6 +72,9 @@ qint64 pid(WId window);
 QList<WId> findWindows(qint64 pid, const QString& title);
 // Asks the window manager to activate the window, as a taskbar or pager does.
 void requestActivation(WId window);
+// Asks the window manager to move the window's frame to `frameTopLeft`, as a person dragging
+// its title bar does.
+void requestMove(WId window, const QPoint& frameTopLeft);
 // Asks the window manager to minimise the window, as its minimise button does.
 void requestMinimise(WId window);
 
