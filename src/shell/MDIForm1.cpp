@@ -163,6 +163,8 @@ void MDIForm1::closeEvent(QCloseEvent* event)
         return;
     case CloseAction::MinimiseOnly:
         event->ignore();
+        // Minimised on purpose: a way back just taken must not show the window again.
+        StopShowInFront(*this);
         showMinimized();
         return;
     case CloseAction::GoOfflineThenQuit:

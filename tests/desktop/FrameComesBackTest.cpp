@@ -1,6 +1,8 @@
-// A frame window hidden in the notification area comes back shown, in the wanted state, in
-// front and active, from every way back, every time: the window manager may answer the show
-// of a window hidden while minimised with the window iconic, so each case is repeated.
+// A frame window hidden in the notification area, or left behind another program's window,
+// comes back shown, in the wanted state, in front and active (typed keys reach it), from every
+// way back, every time: the window manager may answer the show of a window hidden while
+// minimised with the window iconic, so each case is repeated. A window the user minimises
+// right after it came back stays minimised.
 
 #include "DesktopProbe.h"
 #include "ProgramOnDesktop.h"
@@ -12,6 +14,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProcess>
 #include <QTest>
 
 using namespace DesktopProbe;
@@ -48,15 +53,78 @@ const WayBack kWaysBack[] = {
      [](MDIForm1&, TrayIcon&) { clickTrayItem(trayItems().value(0), "Activate"); }, true},
 };
 
+// Another program's window, in which the user may work while the frame window stays open
+// behind it.
+class OtherProgram
+{
+public:
+    OtherProgram()
+    {
+        const QList<WId> before = clientWindows();
+        m_process.start(QStringLiteral("xmessage"),
+                        {QStringLiteral("-geometry"), QStringLiteral("+40+40"),
+                         QStringLiteral("Another program")});
+        waitUntil(
+            [&] {
+                for (WId window : clientWindows())
+                    if (!before.contains(window))
+                        m_window = window;
+                return m_window != 0;
+            },
+            10000);
+    }
+    ~OtherProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    WId window() const { return m_window; }
+
+private:
+    QProcess m_process;
+    WId m_window = 0;
+};
+
 struct WayAway
 {
     const char* name;
-    std::function<void(MDIForm1&)> run;
+    std::function<void(MDIForm1&, const OtherProgram&)> run;
+    // The window manager shows the frame window gone from the user's sight.
+    std::function<bool(WId frame, const OtherProgram&)> gone;
 };
 
+// A box in the frame window that has the keyboard focus within it, for typed keys to land in.
+QLineEdit* addTypingBox(MDIForm1& frame)
+{
+    auto* box = new QLineEdit(frame.workspace()->viewport());
+    box->setObjectName(QStringLiteral("typingBox"));
+    box->show();
+    box->setFocus();
+    return box;
+}
+
+// A person types a letter: it lands in the box, so the window has the keyboard.
+bool typedKeysReach(QLineEdit& box)
+{
+    const QString before = box.text();
+    return typeText(QStringLiteral("k")) &&
+           waitUntil([&] { return box.text() == before + QStringLiteral("k"); });
+}
+
+bool goneToTray(WId window, const OtherProgram&)
+{
+    return hiddenInTray(window);
+}
+
 const WayAway kWaysAway[] = {
-    {"the close box", [](MDIForm1&) { pressKeys("Alt+F4"); }},
-    {"Hide Bazvin", [](MDIForm1& frame) { frame.HideToTray(); }},
+    {"the close box", [](MDIForm1&, const OtherProgram&) { pressKeys("Alt+F4"); }, goneToTray},
+    {"Hide Bazvin", [](MDIForm1& frame, const OtherProgram&) { frame.HideToTray(); }, goneToTray},
+    // The frame window stays open behind it: only its activation brings it the keyboard.
+    {"working in another program",
+     [](MDIForm1&, const OtherProgram& other) { requestActivation(other.window()); },
+     [](WId frame, const OtherProgram& other) {
+         return activeWindow() == other.window() && isViewable(frame);
+     }},
 };
 
 TEST(FrameComesBack, ShownInFrontFromEveryWayBackEveryTime)
@@ -66,6 +134,9 @@ TEST(FrameComesBack, ShownInFrontFromEveryWayBackEveryTime)
     tray.AddTrayIcon();
     bool ended = false;
     QObject::connect(&frame, &MDIForm1::closing, [&] { ended = true; });
+    QLineEdit* box = addTypingBox(frame);
+    const OtherProgram other;
+    ASSERT_NE(other.window(), 0u) << "no other program's window";
     frame.showMaximized();
     const WId id = frame.winId();
     ASSERT_TRUE(waitUntil([&] { return isShownInFront(id) && frame.isActiveWindow(); }))
@@ -79,8 +150,8 @@ TEST(FrameComesBack, ShownInFrontFromEveryWayBackEveryTime)
                          .arg(cycle)
                          .arg(away.name, back.name)
                          .toStdString());
-        away.run(frame);
-        ASSERT_TRUE(waitUntil([&] { return hiddenInTray(id); })) << describe(id).toStdString();
+        away.run(frame, other);
+        ASSERT_TRUE(waitUntil([&] { return away.gone(id, other); })) << describe(id).toStdString();
         ASSERT_FALSE(ended) << "the close box ended the program";
         // This program has heard that it lost the focus, as it has long before a person can
         // ask for the window again.
@@ -96,6 +167,7 @@ TEST(FrameComesBack, ShownInFrontFromEveryWayBackEveryTime)
         // And it stays so: no late answer of the window manager minimises it.
         QTest::qWait(150);
         ASSERT_TRUE(isShownInFront(id)) << describe(id).toStdString();
+        EXPECT_TRUE(typedKeysReach(*box)) << describe(id).toStdString();
     }
 }
 
@@ -107,6 +179,7 @@ TEST(FrameComesBack, AHiddenStartComesBackFromTheIconAndOtherwiseStaysHidden)
         MDIForm1 frame;
         TrayIcon tray(frame);
         tray.AddTrayIcon();
+        QLineEdit* box = addTypingBox(frame);
         frame.HideToTray();
         const WId id = frame.winId();
         ASSERT_TRUE(waitUntil([] { return trayItems().size() == 1; }));
@@ -114,6 +187,40 @@ TEST(FrameComesBack, AHiddenStartComesBackFromTheIconAndOtherwiseStaysHidden)
 
         clickTrayItem(trayItems().front(), "Activate");
         ASSERT_TRUE(waitUntil([&] { return isShownInFront(id) && maximised(id); }))
+            << describe(id).toStdString();
+        EXPECT_TRUE(typedKeysReach(*box)) << describe(id).toStdString();
+    }
+}
+
+// Without a notification area the close box only minimises. Taken at once after a way back,
+// before the program has heard that the window is active, it minimises the window for good:
+// the way back does not show it again.
+TEST(FrameComesBackWithoutTray, TheCloseBoxRightAfterAWayBackMinimisesForGood)
+{
+    MDIForm1 frame;
+    ASSERT_FALSE(frame.trayAvailable());
+    frame.show();
+    const WId id = frame.winId();
+    ASSERT_TRUE(waitUntil([&] { return isShownInFront(id) && frame.isActiveWindow(); }));
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        frame.HideToTray();
+        ASSERT_TRUE(waitUntil([&] {
+            return wmState(id) == WmState::Iconic && frame.isMinimized();
+        })) << describe(id).toStdString();
+
+        frame.menuFileRestore_Click();
+        frame.close();
+        ASSERT_TRUE(waitUntil([&] {
+            return wmState(id) == WmState::Iconic && frame.isMinimized();
+        })) << describe(id).toStdString();
+        // Long enough for the way back to show the window again, had it kept watching.
+        QTest::qWait(500);
+        EXPECT_EQ(wmState(id), WmState::Iconic) << describe(id).toStdString();
+        EXPECT_FALSE(isViewable(id));
+
+        frame.menuFileRestore_Click();
+        ASSERT_TRUE(waitUntil([&] { return isShownInFront(id) && frame.isActiveWindow(); }))
             << describe(id).toStdString();
     }
 }
@@ -146,6 +253,9 @@ TEST_F(FrameComesBackProgram, CloseBoxThenSecondStartEveryTime)
         ASSERT_EQ(program.startAgain({cycle % 2 ? "bazvin:SellWin" : ""}), 0);
         ASSERT_TRUE(waitUntil([&] { return isShownInFront(frame) && maximised(frame); }))
             << describe(frame).toStdString();
+        // Typed keys go to it.
+        EXPECT_TRUE(waitUntil([&] { return inputFocus() == frame; }))
+            << describe(frame).toStdString();
     }
     EXPECT_EQ(program.first().state(), QProcess::Running);
 }
@@ -163,6 +273,7 @@ TEST_F(FrameComesBackProgram, HiddenStartOpenedFromTheIconGoesOnAtOnce)
     clickTrayItem(trayItems().front(), "Activate");
     EXPECT_TRUE(waitUntil([&] { return isShownInFront(frame) && maximised(frame); }))
         << describe(frame).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return inputFocus() == frame; })) << describe(frame).toStdString();
     // The start's wait ended with the opening, long before its 60 seconds.
     EXPECT_TRUE(waitUntil([&] { return program.asked("startup.html"); }, 20000));
     QTest::qWait(500);
