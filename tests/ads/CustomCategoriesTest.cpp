@@ -200,18 +200,33 @@ TEST_F(CustomCategoriesTest, LinesOfTheWrongCountOrKindAreKeptAsideAndReported)
     EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
 }
 
+// A custom categories file is a few hundred short lines: one past a mebibyte, whether by many
+// lines or by long ones, loads its head only, says so, and is kept aside whole.
 TEST_F(CustomCategoriesTest, AFilePastOneMebibyteLoadsItsHeadAndIsKeptAside)
 {
-    QByteArray file;
-    for (int id = 1000; file.size() <= 1024 * 1024; ++id)
-        file += QByteArray::number(id) + ",\"*Custom " + QByteArray::number(id) + "\",0\r\n";
-    TestFiles::write(categoriesFile(), file);
-    LoadCustomCategories();
-    EXPECT_GT(entries().size(), 30000);
-    EXPECT_EQ(entries().first().Name, "*Custom 1000");
-    EXPECT_TRUE(StatusPanelText(1).startsWith(
-        "File too large (only its first part read) loading custom categories."))
-        << StatusPanelText(1).toStdString();
-    ASSERT_TRUE(SaveCustomCategories());
-    EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
+    struct Case
+    {
+        const char* what;
+        int nameLength;
+    };
+    // More lines than a data file's line cap, and long lines far fewer than the cap.
+    const Case cases[] = {{"short lines", 8}, {"a few long lines", 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(categoriesFile() + ".bad");
+        QByteArray file;
+        int lines = 0;
+        for (int id = 1000; file.size() <= 1024 * 1024; ++id, ++lines)
+            file += QByteArray::number(id) + ",\"*" + QByteArray(c.nameLength, 'c') +
+                    QByteArray::number(id) + "\",0\r\n";
+        TestFiles::write(categoriesFile(), file);
+        LoadCustomCategories();
+        EXPECT_LT(entries().size(), lines);
+        EXPECT_EQ(entries().first().Name, "*" + QByteArray(c.nameLength, 'c') + "1000");
+        EXPECT_TRUE(StatusPanelText(1).startsWith(
+            "File too large (only its first part read) loading custom categories."))
+            << StatusPanelText(1).toStdString();
+        ASSERT_TRUE(SaveCustomCategories());
+        EXPECT_EQ(TestFiles::read(categoriesFile() + ".bad"), file);
+    }
 }

@@ -227,6 +227,32 @@ TEST(SettingsBackend, ADamagedLineCostsThatLineOnly)
     EXPECT_EQ(fileMode(path), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A file edited by hand often ends without a line end: its last line is a value like any
+// other, read and kept through the program's own writes, also when a damaged line above it
+// has the file read from a mended copy.
+TEST(SettingsBackend, ALastLineWithoutALineEndIsRead)
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        {"line feeds", "[Sec]\na=1\nlast=kept"},
+        {"CR LF", "[Sec]\r\na=1\r\nlast=kept"},
+        {"a damaged line above", "[Sec]\na=\"open quote\nlast=kept"},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ScopedXdgHome home;
+        ASSERT_TRUE(SettingsBackend::write("App", "Sec", "first", "0"));
+        QFile file(SettingsBackend::filePath(QStringLiteral("App")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        EXPECT_EQ(SettingsBackend::read("App", "Sec", "last"), "kept");
+        ASSERT_TRUE(SettingsBackend::write("App", "Sec", "b", "2"));
+        EXPECT_EQ(SettingsBackend::read("App", "Sec", "last"), "kept");
+        EXPECT_EQ(SettingsBackend::read("App", "Sec", "b"), "2");
+    }
+}
+
 TEST(SettingsBackend, HostileBytesCostOnlyTheirLines)
 {
     ScopedXdgHome home;
