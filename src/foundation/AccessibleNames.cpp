@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace AccessibleNames {
 
@@ -40,10 +41,12 @@ public:
                        : nullptr;
     }
 
-    void press() const
+    // Queued, as a button's own press is: what it starts may ask a question and wait for the
+    // answer, while the screen reader waits for the press to be done.
+    void press()
     {
         if (press_)
-            press_();
+            QTimer::singleShot(0, this, press_);
     }
 
 protected:
@@ -81,7 +84,7 @@ public:
     {
         if (actionName != pressAction()) {
             QAccessibleWidget::doAction(actionName);
-        } else if (const PressAction* action = PressAction::of(object())) {
+        } else if (PressAction* action = PressAction::of(object())) {
             action->press();
         }
     }

@@ -329,6 +329,8 @@ TEST_F(AccessibleNamesTest, TheOnlineLampIsAButtonNamedByItsState)
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
+    // Done once the screen reader's call has returned, as a button's press is.
+    EXPECT_TRUE(clicked.count() == 1 || clicked.wait(5000));
     EXPECT_EQ(clicked.count(), 1);
 
     // The program went online: the tool tip says so, and so does the name.
