@@ -362,8 +362,8 @@ class Client:
         return path
 
     def statuses(self):
-        # The status bar's panels (labels) and the online light's tip.
-        return " | ".join(self.do("texts", roles=["label", "image"])["texts"])
+        # The status bar's panels (labels) and the online lamp, a button named by its state.
+        return " | ".join(self.do("texts", roles=["label", "image", "push button"])["texts"])
 
     def launch(self, command):
         """A second start with a launch command, handed to the running instance."""
