@@ -4,12 +4,19 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 constexpr int kWatchMs = 3000;
 constexpr int kMostRepeats = 3;
 const char* const kWatcherName = "showInFrontWatcher";
+
+bool isOnScreen(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->isExposed() && !window.isMinimized();
+}
 
 void showOnce(QWidget& window, Qt::WindowState wanted)
 {
@@ -18,11 +25,16 @@ void showOnce(QWidget& window, Qt::WindowState wanted)
                            ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) |
                           wanted);
     window.raise();
-    window.activateWindow();
+    // A window not on the screen yet is activated by its watcher once it is there: the
+    // toolkit would keep an activation asked for now until the window is mapped, and carry it
+    // out even after the user minimised the window meanwhile.
+    if (isOnScreen(window))
+        window.activateWindow();
 }
 
-// Watches the window until it has been active once or the time is up, and shows it again
-// whenever the window manager reports it minimised meanwhile.
+// Watches the window until it has been active once or the time is up: activates it once it
+// is on the screen, and shows it again whenever the window manager reports it minimised
+// meanwhile.
 class ShowInFrontWatcher : public QObject
 {
 public:
@@ -31,21 +43,27 @@ public:
     {
         setObjectName(QLatin1String(kWatcherName));
         window.installEventFilter(this);
+        if (QWindow* handle = window.windowHandle())
+            handle->installEventFilter(this);
         QTimer::singleShot(kWatchMs, this, [this] { deleteLater(); });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &m_window)
-            return false;
-        if (event->type() == QEvent::WindowActivate) {
+        const bool shown = watched == m_window.windowHandle() && event->type() == QEvent::Expose;
+        const bool stateChanged =
+            watched == &m_window && event->type() == QEvent::WindowStateChange;
+        if (watched == &m_window && event->type() == QEvent::WindowActivate) {
             deleteLater();
-        } else if (event->type() == QEvent::WindowStateChange && m_window.isMinimized() &&
-                   m_repeats < kMostRepeats) {
-            ++m_repeats;
-            // Not inside the state change's own delivery.
-            QTimer::singleShot(0, this, [this] { showOnce(m_window, m_wanted); });
+        } else if (stateChanged && m_window.isMinimized()) {
+            if (m_repeats < kMostRepeats) {
+                ++m_repeats;
+                // Not inside the state change's own delivery.
+                QTimer::singleShot(0, this, [this] { showOnce(m_window, m_wanted); });
+            }
+        } else if ((shown || stateChanged) && isOnScreen(m_window)) {
+            m_window.activateWindow();
         }
         return false;
     }
