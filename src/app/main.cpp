@@ -3,6 +3,7 @@
 #include "mainwindow/WelcomeRun.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/ShippedFiles.h"
+#include "platform/ToolkitWarmUp.h"
 #include "search/AdCommands.h"
 #include "search/SearchTab.h"
 #include "shell/MainFormStart.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The display and the session bus are connected; the fonts are read by now or soon.
     fonts.finish();
+    // While the windows are built, a thread of its own reads the toolkit's font database.
+    const ToolkitWarmUp toolkit;
     QApplication::setApplicationName(QStringLiteral("Bazvin"));
     QApplication::setQuitOnLastWindowClosed(false);
     const int result = RunProgram([] {
