@@ -126,7 +126,6 @@ QComboBox* picker(QWidget* parent, const char* name)
 {
     auto* combo = named(new QComboBox(parent), name);
     combo->setEditable(false);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return combo;
 }
 
@@ -258,7 +257,8 @@ std::array<PickerSet, 2> pickerSets(const MainForm& f)
 
 } // namespace
 
-MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder)
+MainForm::MainForm(QWidget* parent, Construction construction)
+    : QWidget(parent), m_layout(new LayoutHolder)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Bazvin"));
@@ -283,10 +283,19 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
         fraTab[tab]->setVisible(tab == 0);
     }
     buildSearchTab(fraTab[0]);
+    buildBanner();
+    if (construction == Construction::Whole)
+        buildRemainingTabs();
+}
+
+void MainForm::buildRemainingTabs()
+{
+    if (m_whole)
+        return;
+    m_whole = true;
     buildSavedTab(fraTab[1]);
     buildSellTab(fraTab[2]);
     buildTrafficTab(fraTab[3]);
-    buildBanner();
 
     GridConventions::InitGrids(mainGrids());
 
@@ -304,6 +313,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent), m_layout(new LayoutHolder
     SetSearchTabOrder(*this);
     if (auto& built = mainFormHooks().Built)
         built(*this);
+    emit builtWhole();
 }
 
 MainForm::~MainForm()
@@ -318,13 +328,15 @@ MainForm::~MainForm()
     for (const QPointer<QObject>& helper : helpers)
         delete helper.data();
 
-    ServerNeighbours& neighbours = serverNeighbours();
-    neighbours.AddSearchResultRow = m_savedHooks->AddSearchResultRow;
-    neighbours.AddResultContact = m_savedHooks->AddResultContact;
-    neighbours.ClearSearchResults = m_savedHooks->ClearSearchResults;
-    neighbours.SetResultsMessage = m_savedHooks->SetResultsMessage;
-    neighbours.PlayBanner = m_savedHooks->PlayBanner;
-    delete m_savedHooks;
+    if (m_savedHooks) {
+        ServerNeighbours& neighbours = serverNeighbours();
+        neighbours.AddSearchResultRow = m_savedHooks->AddSearchResultRow;
+        neighbours.AddResultContact = m_savedHooks->AddResultContact;
+        neighbours.ClearSearchResults = m_savedHooks->ClearSearchResults;
+        neighbours.SetResultsMessage = m_savedHooks->SetResultsMessage;
+        neighbours.PlayBanner = m_savedHooks->PlayBanner;
+        delete m_savedHooks;
+    }
     Hints::hintState().panel = nullptr;
     Hints::hintState().TimerHelp = nullptr;
     delete m_layout;
@@ -406,10 +418,12 @@ void MainForm::connectPickers()
         });
     }
     // Each picker widens to its longest entry while its list is open, and goes back to its
-    // layout width when an entry is chosen or it loses the focus.
+    // layout width when an entry is chosen or it loses the focus. (Its policy makes its list,
+    // which is why it is set here, with the window whole, rather than as it is built.)
     for (QComboBox* combo :
          {cboCategory1, cboCategory2, cboCategory3, cboCountry, cboState, cboAdCategory1,
           cboAdCategory2, cboAdCategory3, cboAdCountry, cboAdState}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setProperty("layoutWidth", combo->width() * TwipsPerPixelX());
         if (combo != cboCountry) // the Search tab's country picker keeps its width
             combo->view()->window()->installEventFilter(this);
@@ -1070,6 +1084,10 @@ const MainLayout::Result& MainForm::lastLayout() const
 
 void MainForm::LayoutMainWindow()
 {
+    // A window still missing tabs is laid out once they are built: the button widths that the
+    // tabs share depend on every tab's captions.
+    if (!m_whole)
+        return;
     if (m_subWindow && !m_subWindow->isMaximized())
         m_subWindow->showMaximized();
     MainLayout::Input input;

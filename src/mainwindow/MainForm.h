@@ -42,8 +42,22 @@ class MainForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit MainForm(QWidget* parent = nullptr);
+    // How much the constructor builds: the whole window, or only what its first screen shows
+    // (the toolbar, the menus, the banner and the Search tab's controls), leaving the other
+    // tabs and what needs every tab to buildRemainingTabs.
+    enum class Construction
+    {
+        Whole,
+        FirstScreenFirst,
+    };
+    explicit MainForm(QWidget* parent = nullptr, Construction construction = Construction::Whole);
     ~MainForm() override;
+
+    // Builds the Saved, Sell and Traffic tabs that the constructor left, then sets the whole
+    // window up: grid headers and widths, captions, accessible names, commands, layout, and
+    // the parts beside it (the Built hook). Nothing is done when the window is whole already.
+    void buildRemainingTabs();
+    bool isWhole() const { return m_whole; }
 
     // The visible tab: 0 Search, 1 Saved, 2 Sell, 3 Traffic.
     int16_t CurrentTab = 0;
@@ -254,6 +268,8 @@ signals:
     // A toolbar button was clicked, before its command runs (the Traffic tab hides its
     // details box on it).
     void toolbarClicked(const QString& key);
+    // Every tab has been built and the parts beside the window have set theirs up.
+    void builtWhole();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -284,6 +300,7 @@ private:
 
     bool m_hintBarVisible = false;
     bool m_loaded = false;
+    bool m_whole = false;
     QWidget* m_hintBar = nullptr;
     QLabel* m_hintPanel = nullptr;
     QMdiSubWindow* m_subWindow = nullptr;

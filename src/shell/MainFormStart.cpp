@@ -300,20 +300,27 @@ void InstallMainWindow(MDIForm1& frame)
     shell.ShowMenuHint = [](const QString& text) { Hints::ShowMenuHint(text); };
 
     // The load steps run once per window, right after it is created (a hidden start shows
-    // it only later); the parts installed before the shell add their own steps after ours.
+    // it only later); the parts installed before the shell add their own steps after ours,
+    // on a window whose tabs are all built.
     auto loaded = std::make_shared<QList<QPointer<MainForm>>>();
     hooks.Load = [previous = hooks.Load, loaded](MainForm& window) {
         if (loaded->contains(&window))
             return;
         loaded->append(&window);
         MainFormLoad(window);
-        if (previous)
+        if (!previous)
+            return;
+        if (window.isWhole())
             previous(window);
+        else
+            QObject::connect(
+                &window, &MainForm::builtWhole, &window, [previous, &window] { previous(window); },
+                Qt::SingleShotConnection);
     };
 
     MainWindowStart& start = mainWindowStart();
-    start.Create = [form](MDIForm1& frameWindow) {
-        auto* window = new MainForm;
+    auto create = [form](MDIForm1& frameWindow, MainForm::Construction construction) {
+        auto* window = new MainForm(nullptr, construction);
         *form = window;
         window->attachTo(frameWindow.workspace(), frameWindow.menuBar(), frameWindow.HintBar());
         mainFormHooks().Load(*window);
@@ -343,6 +350,16 @@ void InstallMainWindow(MDIForm1& frame)
             if (*form)
                 WebPages::PlayBanner(*(*form)->ShockwaveFlash1, movie);
         };
+        // Should the start stop before its show, the window is still whole before any event
+        // can reach the tabs it is missing.
+        if (!window->isWhole())
+            QTimer::singleShot(0, window, [window] { window->buildRemainingTabs(); });
+    };
+    start.Create = [create](MDIForm1& frameWindow) {
+        create(frameWindow, MainForm::Construction::Whole);
+    };
+    start.CreateFirstScreen = [create](MDIForm1& frameWindow) {
+        create(frameWindow, MainForm::Construction::FirstScreenFirst);
     };
     start.Show = [form](MDIForm1& frameWindow) {
         if (!*form)
@@ -350,6 +367,10 @@ void InstallMainWindow(MDIForm1& frame)
         // A hidden start keeps the frame window out of sight; the activation minimises it.
         if (!shellGlobals().StartInTray)
             frameWindow.show();
+        // The tabs the first screen does not show are built once the window is mapped, before
+        // anything is painted or any event handled, so nothing can reach them before they
+        // exist and the first screen is drawn whole.
+        (*form)->buildRemainingTabs();
         (*form)->show();
         (*form)->activate();
     };

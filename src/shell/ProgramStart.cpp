@@ -83,8 +83,8 @@ void FrameLoad(MDIForm1& frame, TrayIcon& tray)
             splash->show();
         }
         Wait::pumpOnce();
-        if (g_start.Create)
-            g_start.Create(frame);
+        if (g_start.CreateFirstScreen)
+            g_start.CreateFirstScreen(frame);
         serverGlobals().WorkingOnline = false;
         frame.HintBar()->hide();
         if (splash) {

@@ -18,6 +18,9 @@ struct MainWindowStart
 {
     // Creates the main window inside the frame (its load steps run here).
     std::function<void(MDIForm1& frame)> Create;
+    // The same, building only what the window's first screen shows, so that the frame window
+    // is mapped sooner; Show builds the rest right after showing the frame window.
+    std::function<void(MDIForm1& frame)> CreateFirstScreen;
     // Shows it; its first activation runs the rest of the start.
     std::function<void(MDIForm1& frame)> Show;
     // The frame closes for good: the main window's close and unload steps.

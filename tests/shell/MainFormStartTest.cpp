@@ -284,6 +284,42 @@ TEST_F(MainFormStartTest, LoadStepsRunOnceWithThoseOfTheOtherParts)
     EXPECT_EQ(otherLoads, 1);
 }
 
+TEST_F(MainFormStartTest, TheFrameIsShownBeforeTheTabsItsFirstScreenDoesNotShowAreBuilt)
+{
+    // The parts beside the window set up its tabs once it is whole, then load theirs; by then
+    // the frame window is shown.
+    resetMainFormHooks();
+    QStringList steps;
+    mainFormHooks().Built = [&](MainForm&) {
+        steps << QStringLiteral("built, frame shown: %1").arg(frame->isVisible());
+    };
+    mainFormHooks().Load = [&](MainForm& form) {
+        steps << QStringLiteral("loaded, whole: %1").arg(form.isWhole());
+    };
+    InstallMainWindow(*frame);
+    WebServerAddress::use(web.port());
+    Questions::ScriptedAnswers answers({}, Questions::Ok);
+
+    mainWindowStart().CreateFirstScreen(*frame);
+    auto* form = frame->findChild<MainForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isWhole());
+    EXPECT_FALSE(form->btnSearch->isEnabled());
+    EXPECT_TRUE(steps.isEmpty());
+    // Nothing the event loop runs after the start finds the window missing a tab.
+    bool wholeForEvents = false;
+    QTimer::singleShot(0, form, [&] { wholeForEvents = form->isWhole(); });
+
+    mainWindowStart().Show(*frame);
+    EXPECT_EQ(steps.join(QStringLiteral(" | ")).toStdString(),
+              "built, frame shown: 1 | loaded, whole: 1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return mainFormState().ActivationComplete; }, 60000));
+    EXPECT_TRUE(wholeForEvents);
+    EXPECT_EQ(steps.size(), 2);
+    // The first activation filled the pickers of a tab built after the show.
+    EXPECT_GT(form->cboAdCountry->count(), 0);
+}
+
 TEST_F(MainFormStartTest, AFailedFirstActivationIsRunAgainAndModesChangeOnce)
 {
     WebServerAddress::use(web.port());
